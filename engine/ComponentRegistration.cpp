@@ -1,7 +1,5 @@
 #include "engine/ComponentRegistration.h"
 
-#include "engine/ComponentRegistry.h"
-
 namespace zentrel {
 
 void ComponentRegistration::add(const QString& progId, const QMetaObject& metaObject,

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <type_traits>
 
 #include <QObject>
 #include <QString>
 
-namespace zentrel {
+#include "engine/ComponentRegistry.h"
 
-using ComponentFactory = std::function<std::unique_ptr<QObject>()>;
+namespace zentrel {
 
 // Registers a component class under its ProgID when the library loads. Placed in the class's own
 // source file:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -8,9 +9,9 @@
 #include <QObject>
 #include <QString>
 
-#include "engine/ComponentRegistration.h"
-
 namespace zentrel {
+
+using ComponentFactory = std::function<std::unique_ptr<QObject>()>;
 
 inline constexpr std::uint32_t kInvalidClassString = 0x800401F3u; // CO_E_CLASSSTRING
 

@@ -28,10 +28,10 @@
 #include "engine/database/DBaser.h"
 #include "engine/database/MParser.h"
 #include "engine/platform/CLog.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/platform/SqlTransaction.h"
 #include "engine/research/CDownloader.h"
 #include "engine/research/CSEContacter.h"
-#include "engine/research/ResearchHosts.h"
 #include "engine/research/Scripting.h"
 
 #include "bench/support/BenchKeywords.h"

@@ -7,8 +7,8 @@
 #include <QStringList>
 
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/platform/SqlFunctions.h"
-#include "engine/research/ResearchHosts.h"
 
 namespace zentrel {
 

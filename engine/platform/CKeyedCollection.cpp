@@ -6,9 +6,9 @@ namespace zentrel {
 
 namespace {
 const QString kSource = QStringLiteral("CKeyedCollection");
-constexpr std::uint32_t kInvalidCall = 0x800A0005u;   // invalid procedure call
-constexpr std::uint32_t kOutOfRange = 0x800A0009u;    // subscript out of range
-constexpr std::uint32_t kKeyInUse = 0x800A01C9u;      // key already associated
+constexpr std::uint32_t kInvalidCall = 0x800A0005u; // invalid procedure call
+constexpr std::uint32_t kOutOfRange = 0x800A0009u;  // subscript out of range
+constexpr std::uint32_t kKeyInUse = 0x800A01C9u;    // key already associated
 } // namespace
 
 int CKeyedCollection::checkedPosition(int index) const
@@ -31,8 +31,10 @@ void CKeyedCollection::Add(const QVariant& item, const QString& key, std::option
 {
     const QString folded = foldKey(key);
     if (!folded.isEmpty() && m_positions.contains(folded))
-        throw ZError(kKeyInUse, QStringLiteral("This key is already associated with an element of this collection"),
-                     kSource);
+        throw ZError(
+            kKeyInUse,
+            QStringLiteral("This key is already associated with an element of this collection"),
+            kSource);
     if (before && after)
         throw ZError(kInvalidCall, QStringLiteral("Invalid procedure call or argument"), kSource);
 

@@ -32,13 +32,11 @@ public:
     void Clear();
 
     // Shared objects are stored as std::shared_ptr<T> inside the variant.
-    template <class T>
-    void AddObject(std::shared_ptr<T> object, const QString& key = {})
+    template <class T> void AddObject(std::shared_ptr<T> object, const QString& key = {})
     {
         Add(QVariant::fromValue(std::move(object)), key);
     }
-    template <class T>
-    std::shared_ptr<T> Object(const QString& key) const
+    template <class T> std::shared_ptr<T> Object(const QString& key) const
     {
         return Item(key).value<std::shared_ptr<T>>();
     }

@@ -22,7 +22,8 @@ public:
     ~CMessanger() override;
 
     // Thread-safe. Raises when the owner has closed the messenger.
-    void Post(int msg, const QVariant& data, const QString& sender = {}, const QString& receiver = {});
+    void Post(int msg, const QVariant& data, const QString& sender = {},
+              const QString& receiver = {});
 
     // Called by the owner when it lets go: later posts fail and queued ones are dropped.
     void close();

@@ -2,7 +2,7 @@
 
 #include <QThread>
 
-#include "engine/ComponentRegistration.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/platform/CKeyedCollection.h"
 
 namespace zentrel {

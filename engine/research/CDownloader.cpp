@@ -12,9 +12,9 @@
 #include "engine/EngineMessages.h"
 #include "engine/platform/CThreadLauncher.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/CDLoadWorker.h"
-#include "engine/research/ResearchHosts.h"
 
 namespace zentrel {
 

@@ -1,3 +1,4 @@
+#include "engine/ComponentRegistration.h"
 #include "engine/ComponentRegistry.h"
 
 #include <QThread>

@@ -27,7 +27,9 @@ protected:
                  {"a[b] soft", 5},
                  {"100% soft", 7},
                  {"soft_ware", 9},
-                 {"\xc3\x9cn\xc3\xaf" "code soft", 4},
+                 {"\xc3\x9cn\xc3\xaf"
+                  "code soft",
+                  4},
              })
             cache(QString::fromUtf8(kw), count);
         project("ranked soft", 3);
@@ -60,10 +62,16 @@ protected:
 
 TEST_F(CacheImportQueryTest, EveryWordLiterallyCaseBlindHighestCountFirst)
 {
-    const QStringList allSoft = {
-        "microsoft office", "software list", "candidate soft",
-        "soft toys",        "it's soft",     "soft_ware",
-        "100% soft",        "a[b] soft",     QString::fromUtf8("\xc3\x9cn\xc3\xaf" "code soft")};
+    const QStringList allSoft = {"microsoft office",
+                                 "software list",
+                                 "candidate soft",
+                                 "soft toys",
+                                 "it's soft",
+                                 "soft_ware",
+                                 "100% soft",
+                                 "a[b] soft",
+                                 QString::fromUtf8("\xc3\x9cn\xc3\xaf"
+                                                   "code soft")};
     const struct {
         QStringList words;
         bool banned;
@@ -87,7 +95,8 @@ TEST_F(CacheImportQueryTest, EveryWordLiterallyCaseBlindHighestCountFirst)
         {{"o", "f", "t", "w", "s"}, false, {"software list", "soft_ware"}},
         {{QString::fromUtf8("\xc3\x9cN\xc3\x8f")},
          false,
-         {QString::fromUtf8("\xc3\x9cn\xc3\xaf" "code soft")}},
+         {QString::fromUtf8("\xc3\x9cn\xc3\xaf"
+                            "code soft")}},
         {{"zero"}, true, {}},
         {{"ranked"}, true, {}},
         {{"nothing like it"}, false, {}},

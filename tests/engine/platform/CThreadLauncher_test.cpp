@@ -16,6 +16,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include "engine/ComponentRegistration.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/platform/NamedEvent.h"
 #include "engine/platform/ZError.h"

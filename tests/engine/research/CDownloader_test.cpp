@@ -16,8 +16,8 @@
 
 #include "engine/EngineMessages.h"
 #include "engine/platform/CThreadLauncher.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/research/CDLoadWorker.h"
-#include "engine/research/ResearchHosts.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScopedEnv.h"

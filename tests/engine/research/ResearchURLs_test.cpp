@@ -1,6 +1,6 @@
 #include "engine/database/MParser.h"
 #include "engine/platform/CRegistry.h"
-#include "engine/research/ResearchHosts.h"
+#include "engine/platform/ResearchHosts.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,8 +11,8 @@
 #include "engine/database/DBaser.h"
 #include "engine/platform/CDataNode.h"
 #include "engine/platform/CThreadLauncher.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/research/CSEContacter.h"
-#include "engine/research/ResearchHosts.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/TestSupport.h"
 

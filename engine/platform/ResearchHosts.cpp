@@ -1,4 +1,4 @@
-#include "engine/research/ResearchHosts.h"
+#include "engine/platform/ResearchHosts.h"
 
 #include <QtGlobal>
 
