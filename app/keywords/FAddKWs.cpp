@@ -283,7 +283,7 @@ QString FAddKWs::statusText() const
     return m_sb->currentMessage();
 }
 
-// The keywords OK would take, as KWs splits them; counted as the text changes, edit by edit.
+// The lines of the text, as splitting it at its line breaks gives them; counted edit by edit.
 void FAddKWs::refreshLineCount()
 {
     const int count = m_lineCounter->count();
