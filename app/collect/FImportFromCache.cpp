@@ -109,6 +109,7 @@ FImportFromCache::FImportFromCache(QWidget* parent)
     m_txtFilter->installEventFilter(this);
     m_lvCache->installEventFilter(this);
     m_lvSelected->installEventFilter(this);
+    m_chkIncludeBanned->installEventFilter(this);
 
     MMinMaxInfo::HookFImportFromCache(this);
     resize(minimumSize().expandedTo(QSize(760, 480)));
@@ -293,7 +294,10 @@ bool FImportFromCache::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_txtFilter && event->type() == QEvent::FocusIn)
         QTimer::singleShot(0, m_txtFilter, &QLineEdit::selectAll);
     if (isEnter(event)) {
-        // Enter acts in the filter box and the lists; elsewhere it presses OK.
+        // Enter acts in the filter box and the lists and does nothing on the check box (it takes
+        // Space); elsewhere it presses OK.
+        if (watched == m_chkIncludeBanned)
+            return true;
         if (watched == m_txtFilter) {
             if (!m_txtFilter->text().trimmed().isEmpty())
                 ApplyFilter();

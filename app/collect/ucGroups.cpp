@@ -176,8 +176,6 @@ void ucGroups::init(zentrel::DBaser* dbaser, KWStore* store, KWServices* service
 
 void ucGroups::rebuild()
 {
-    // A rebuild shows another grid: the group shown before is not the last one loaded any more.
-    m_lastLoadedGroup = 0;
     {
         const QSignalBlocker quiet(m_tv);
         m_tv->clear();
@@ -187,8 +185,11 @@ void ucGroups::rebuild()
             GroupTree::select(*m_tv, m_tv->topLevelItem(0));
     }
     m_KWs->setPageType(kGroupPageType);
-    m_KWs->setGroupId(GroupTree::tag(GroupTree::selected(*m_tv)));
+    const int shown = GroupTree::tag(GroupTree::selected(*m_tv));
+    m_KWs->setGroupId(shown);
     m_KWs->RefreshGrid();
+    // The grid now holds the first group's keywords: clicking that group reloads nothing.
+    m_lastLoadedGroup = shown;
 }
 
 void ucGroups::Refresh()

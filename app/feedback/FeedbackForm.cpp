@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -72,7 +73,8 @@ void FeedbackForm::buildControls()
     // Made after the fields, so that the form opens in the first field and Tab ends on them.
     m_cmdSend = new QPushButton(QStringLiteral("&Send"), this);
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    // No default button: Enter in the text starts a new line, it never sends.
+    // No default button: Enter in the text starts a new line or does nothing, it never sends;
+    // Enter on a focused button presses it (keyPressEvent).
     for (QPushButton* button : {m_cmdSend, m_cmdCancel})
         button->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
@@ -82,6 +84,17 @@ void FeedbackForm::buildControls()
     layout->addLayout(buttons, row, 0, 1, 2);
     layout->setColumnStretch(1, 1);
     resize(460, sizeHint().height());
+}
+
+void FeedbackForm::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+        enter && button != nullptr && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void FeedbackForm::init(std::shared_ptr<zentrel::CLog> Log)

@@ -61,6 +61,7 @@ protected:
     FeedbackForm(Description description, QWidget* parent);
 
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
 
 private:

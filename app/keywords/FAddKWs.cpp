@@ -283,7 +283,7 @@ QString FAddKWs::statusText() const
     return m_sb->currentMessage();
 }
 
-// The keywords OK would take, as KWs splits them; counted as the text changes, edit by edit.
+// The lines of the text, as splitting it at its line breaks gives them; counted edit by edit.
 void FAddKWs::refreshLineCount()
 {
     const int count = m_lineCounter->count();
@@ -312,6 +312,9 @@ void FAddKWs::showEvent(QShowEvent* event)
         optRank(MMain::DefaultRank)->setChecked(true);
     refreshLineCount();
     m_okPressed = false;
+    // Shown again, the dialog stands where it stood instead of being placed over its owner anew.
+    if (m_reopenAt)
+        move(*m_reopenAt);
     QDialog::showEvent(event);
     if (isLoading())
         m_fill->start();
@@ -320,6 +323,7 @@ void FAddKWs::showEvent(QShowEvent* event)
 void FAddKWs::hideEvent(QHideEvent* event)
 {
     m_fill->stop();
+    m_reopenAt = pos();
     QDialog::hideEvent(event);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QDialog>
+#include <QPoint>
 
 #include "engine/platform/CKeyedCollection.h"
 
@@ -68,6 +70,7 @@ private:
 
     KWLog* m_log = nullptr;
     bool m_okPressed = false;
+    std::optional<QPoint> m_reopenAt; // where the last showing was, for the next one
     QPlainTextEdit* m_txtKWs;
     QCheckBox* m_chkSetRank;
     std::array<QRadioButton*, 6> m_optRank{}; // 1 to 5 used

@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSet>
 #include <QStyle>
@@ -103,12 +104,13 @@ QList<int> KWGridView::selectedRowList() const
     return rows;
 }
 
-QList<int> KWGridView::pickedRows() const
+int KWGridView::pickedRow() const
 {
+    const int current = currentRow();
+    if (current >= 0 && selectionModel()->isRowSelected(current, rootIndex()))
+        return current;
     const QList<int> rows = selectedRowList();
-    if (!rows.isEmpty() || currentRow() < 0)
-        return rows;
-    return {currentRow()};
+    return rows.isEmpty() ? -1 : rows.first();
 }
 
 QModelIndex KWGridView::rowIndex(int row) const
@@ -127,16 +129,42 @@ void KWGridView::frameRow(int row)
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
-void KWGridView::placeRow(int row)
+void KWGridView::placeRowAlone(int row)
 {
     PickedRow::Place(*this, rowIndex(row));
 }
 
-void KWGridView::placeRowAlone(int row)
+// Home and End go to the first and last row, as Ctrl+Home and Ctrl+End do.
+QModelIndex KWGridView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    if (const QModelIndex index = rowIndex(row); index.isValid())
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
+// A key that moves the frame selects the row it lands on alone, with Ctrl too; Shift still
+// extends the selection and Ctrl+Space still toggles the framed row.
+QItemSelectionModel::SelectionFlags KWGridView::selectionCommand(const QModelIndex& index,
+                                                                 const QEvent* event) const
+{
+    if (event != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        static const int moves[] = {Qt::Key_Up,   Qt::Key_Down, Qt::Key_Left,   Qt::Key_Right,
+                                    Qt::Key_Home, Qt::Key_End,  Qt::Key_PageUp, Qt::Key_PageDown};
+        if (std::find(std::begin(moves), std::end(moves), key->key()) != std::end(moves) &&
+            !key->modifiers().testFlag(Qt::ShiftModifier))
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+// Typing a keyword's first letters moves the frame like a navigation key.
+void KWGridView::keyboardSearch(const QString& search)
+{
+    const QModelIndex before = currentIndex();
+    QTableView::keyboardSearch(search);
+    if (currentIndex().isValid() && currentIndex() != before)
+        placeRowAlone(currentIndex().row());
 }
 
 QList<int> KWGridView::idsOf(const QList<int>& rows) const
@@ -147,15 +175,9 @@ QList<int> KWGridView::idsOf(const QList<int>& rows) const
     return ids;
 }
 
-QList<int> KWGridView::pickedIds() const
+QList<int> KWGridView::selectedIds() const
 {
-    return idsOf(pickedRows());
-}
-
-QString KWGridView::currentKeyword() const
-{
-    const int row = currentRow();
-    return row < 0 ? QString() : m_model->rowAt(row).keyword;
+    return idsOf(selectedRowList());
 }
 
 void KWGridView::selectRows(const QList<int>& rows, bool clearFirst)
@@ -193,11 +215,22 @@ void KWGridView::showFound(std::optional<int> row)
     scrollTo(index);
 }
 
-void KWGridView::settleAfterRank(const QList<int>& rows, const QList<int>& ids)
+int KWGridView::followingId(const QList<int>& rows) const
 {
-    if (m_model->rowOfId(ids.first()) < 0)
-        placeRowAlone(rows.first());
-    else if (const int row = currentRow(); row >= 0)
+    if (rows.isEmpty())
+        return 0;
+    int row = rows.first() + 1;
+    while (rows.contains(row))
+        ++row;
+    return row < m_model->rowCount() ? m_model->rowAt(row).id : 0;
+}
+
+void KWGridView::settleAfterRank(int firstRow, int firstId, int followingId)
+{
+    if (m_model->rowOfId(firstId) < 0) {
+        const int following = followingId != 0 ? m_model->rowOfId(followingId) : -1;
+        placeRowAlone(following >= 0 ? following : firstRow);
+    } else if (const int row = currentRow(); row >= 0)
         selectionModel()->select(m_model->index(row, 0),
                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
@@ -222,8 +255,7 @@ void KWGridView::refreshKeepingSelection(const KWRecords& records, int rowCap)
 }
 
 // The current keyword keeps the frame; when it left the grid, the keyword now standing where it
-// stood takes it, and the first fill frames the first row. A row framed so is selected too when
-// nothing is.
+// stood takes it, and the first fill frames the first row. A row framed so is selected alone.
 void KWGridView::placeCurrentAfterRefresh(int rowBefore, int idBefore)
 {
     if (m_model->rowCount() == 0)
@@ -231,7 +263,7 @@ void KWGridView::placeCurrentAfterRefresh(int rowBefore, int idBefore)
     if (const int row = rowBefore >= 0 ? m_model->rowOfId(idBefore) : -1; row >= 0)
         frameRow(row);
     else
-        placeRow(std::max(rowBefore, 0));
+        placeRowAlone(std::max(rowBefore, 0));
 }
 
 void KWGridView::focusInEvent(QFocusEvent* event)

@@ -50,9 +50,11 @@ KWRecords KWPageCommands::Fetch(int rowCap, bool excludeGrouped) const
 
 void KWPageCommands::Rank(const QList<int>& ids, int relevancy, QWidget* parent)
 {
-    if (!m_store || ids.isEmpty())
+    if (!m_store)
         return;
     m_store->SetRelevancy(ids, relevancy);
+    if (ids.isEmpty())
+        return;
     const bool candidates = m_pageType == KWPageType::Candidates;
     const bool banned = m_pageType == KWPageType::Banned;
     if (candidates)
@@ -133,7 +135,7 @@ bool KWPageCommands::Respell(const QString& newText)
 
 bool KWPageCommands::AddToGroup(const QList<int>& ids, QWidget* parent)
 {
-    if (!m_owner || !m_store || !m_services)
+    if (ids.isEmpty() || !m_owner || !m_store || !m_services)
         return false;
     const bool withRank = m_pageType == KWPageType::Candidates || m_pageType == KWPageType::Banned;
     int group = 0;
@@ -160,7 +162,7 @@ bool KWPageCommands::AddToGroup(const QList<int>& ids, QWidget* parent)
 
 bool KWPageCommands::MoveToGroup(const QList<int>& ids, QWidget* parent)
 {
-    if (!m_owner || !m_store || !m_services)
+    if (ids.isEmpty() || !m_owner || !m_store || !m_services)
         return false;
     int group = 0;
     int rank = -1;
@@ -176,7 +178,7 @@ bool KWPageCommands::MoveToGroup(const QList<int>& ids, QWidget* parent)
 
 bool KWPageCommands::RemoveFromGroup(const QList<int>& ids)
 {
-    if (!m_owner || !m_store || !m_services)
+    if (ids.isEmpty() || !m_owner || !m_store || !m_services)
         return false;
     if (m_services->ShowMsg(StringTable::text(168), 52) != KWServices::Yes)
         return false;

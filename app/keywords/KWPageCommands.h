@@ -42,7 +42,8 @@ public:
     KWRecords Fetch(int rowCap, bool excludeGrouped) const;
 
     // Gives the keywords the relevancy (0 bans) and refreshes the tabs it touches; the first
-    // move out of the candidates shows the one-time message. No keyword: nothing at all.
+    // move out of the candidates shows the one-time message. No keyword: the store receives the
+    // empty list and nothing else happens.
     void Rank(const QList<int>& ids, int relevancy, QWidget* parent);
     // Asks, then deletes; false when nothing was deleted.
     bool Delete(const QList<int>& ids);
@@ -54,8 +55,8 @@ public:
     bool Respell(const QString& newText);
     // The two words of a two-word keyword the other way round; empty for other keywords.
     static QString SwappedWords(const QString& kw);
-    // The group commands; false when the user cancelled. On the candidates and banned pages
-    // Put To Group needs a rank with the group.
+    // The group commands; false when the user cancelled or no keyword was given (then nothing is
+    // asked). On the candidates and banned pages Put To Group needs a rank with the group.
     bool AddToGroup(const QList<int>& ids, QWidget* parent);
     bool MoveToGroup(const QList<int>& ids, QWidget* parent);
     bool RemoveFromGroup(const QList<int>& ids);

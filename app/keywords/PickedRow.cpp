@@ -8,10 +8,8 @@ void PickedRow::Place(QAbstractItemView& view, const QModelIndex& index)
     QItemSelectionModel* selection = view.selectionModel();
     if (selection == nullptr || !index.isValid())
         return;
-    selection->setCurrentIndex(index, selection->hasSelection()
-                                          ? QItemSelectionModel::NoUpdate
-                                          : QItemSelectionModel::ClearAndSelect |
-                                                QItemSelectionModel::Rows);
+    selection->setCurrentIndex(index,
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void PickedRow::SelectCurrent(QAbstractItemView& view)
@@ -21,8 +19,7 @@ void PickedRow::SelectCurrent(QAbstractItemView& view)
 
 void PickedRow::TakeFocus(QAbstractItemView& view, Qt::FocusReason reason)
 {
-    if (reason == Qt::MouseFocusReason || view.model() == nullptr)
+    if (reason == Qt::MouseFocusReason || view.model() == nullptr || view.currentIndex().isValid())
         return;
-    const QModelIndex current = view.currentIndex();
-    Place(view, current.isValid() ? current : view.model()->index(0, 0, view.rootIndex()));
+    Place(view, view.model()->index(0, 0, view.rootIndex()));
 }

@@ -6,14 +6,15 @@ class QAbstractItemView;
 class QModelIndex;
 
 // Where the program itself puts an item view's current row (its frame), that row is selected
-// too, unless other rows are: the row that looks picked is the row the commands take.
+// alone: the frame and the selection move together.
 class PickedRow {
 public:
-    // Makes the index's row current; selects it when nothing is selected.
+    // Makes the index's row current and selects it alone.
     static void Place(QAbstractItemView& view, const QModelIndex& index);
-    // With nothing selected, selects the current row.
+    // Selects the current row alone.
     static void SelectCurrent(QAbstractItemView& view);
-    // Before the view takes the focus by the keyboard or the program: the current row, else the
-    // first, is framed and selected as Place does. A click picks its row itself.
+    // Before the view takes the focus by the keyboard or the program: with no current row the
+    // first row is placed. A current row keeps the selection as it is, empty or not. A click
+    // picks its row itself.
     static void TakeFocus(QAbstractItemView& view, Qt::FocusReason reason);
 };

@@ -212,13 +212,14 @@ void ucKW::SetRankMode(bool setAdvanced)
 void ucKW::cmdRank_Click(int index)
 {
     guarded(4, QStringLiteral("ucKW.cmdRank_Click"), [&] {
-        const QList<int> rows = m_lv->pickedRows();
-        if (!moDBaser || rows.isEmpty()) // nothing to rank: no refresh, no message
-            return;
+        const QList<int> rows = m_lv->selectedRowList();
         const QList<int> ids = m_lv->idsOf(rows);
+        const int followingId = m_lv->followingId(rows);
         m_commands.Rank(ids, index, window());
+        if (!moDBaser || rows.isEmpty()) // nothing ranked: no refresh, no message, no focus
+            return;
         m_lv->setFocus();
-        m_lv->settleAfterRank(rows, ids);
+        m_lv->settleAfterRank(rows.first(), ids.first(), followingId);
     });
 }
 
@@ -230,7 +231,7 @@ void ucKW::mnuFindKW_Click()
 void ucKW::mnuFindNextKW_Click()
 {
     guarded(4, QStringLiteral("ucKW.mnuFindNextKW_Click"),
-            [&] { m_lv->showFound(m_commands.FindNext(m_lv->pickedRows())); });
+            [&] { m_lv->showFound(m_commands.FindNext(m_lv->selectedRowList())); });
 }
 
 void ucKW::mnuSelectByWildCard_Click()
@@ -243,17 +244,18 @@ void ucKW::mnuSelectByWildCard_Click()
     });
 }
 
-// Copy, collect and browse act on the current row's keyword; without one they say so.
+// Copy, collect and browse act on the picked row's keyword; without one they say so.
 template <class F> void ucKW::onCurrentKeyword(const QString& source, F&& command)
 {
     guarded(4, source, [&] {
         if (!m_services)
             return;
-        if (m_lv->currentRow() < 0) {
+        const int row = m_lv->pickedRow();
+        if (row < 0) {
             m_services->ShowMsg(StringTable::text(112), 48);
             return;
         }
-        command(m_lv->currentKeyword());
+        command(m_model->rowAt(row).keyword);
     });
 }
 
@@ -272,7 +274,7 @@ void ucKW::mnuDeleteKWs_Click()
 void ucKW::ReorderWords()
 {
     guarded(4, QStringLiteral("ucKW.ReorderWords"), [&] {
-        const int row = m_lv->currentRow();
+        const int row = m_lv->pickedRow();
         if (row < 0 || !moDBaser)
             return;
         const int id = m_model->rowAt(row).id; // the row may move while a dialog is open
@@ -337,7 +339,7 @@ void ucKW::mnuExportAll_Click()
 void ucKW::mnuExportSelected_Click()
 {
     guarded(4, QStringLiteral("ucKW.mnuExportSelected_Click"),
-            [&] { m_commands.ExportRows(m_lv->pickedRows(), this); });
+            [&] { m_commands.ExportRows(m_lv->selectedRowList(), this); });
 }
 
 void ucKW::mnuExportTop_Click(int index)

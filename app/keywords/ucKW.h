@@ -99,9 +99,8 @@ public:
     void Collect(const QString& command);
     void popupContextMenu();
 
-    // The keyword ids the commands act on, in grid order: the selected rows, else the current
-    // row alone.
-    QList<int> GetSelectedKWs() const { return m_lv->pickedIds(); }
+    // The keyword ids the commands act on, in grid order: the selected rows' alone.
+    QList<int> GetSelectedKWs() const { return m_lv->selectedIds(); }
     // The selected rows alone.
     QList<int> selectedRows() const { return m_lv->selectedRowList(); }
     void selectRows(const QList<int>& rows, bool clearFirst = true)

@@ -230,7 +230,8 @@ void CDownloader::Cancel(const QString& Cookie)
     it->second.event.set();
     m_downloads.erase(it);
     // A download still waiting for a worker never starts; its result says it was cancelled.
-    dropQueued(Cookie);
+    if (!dropQueued(Cookie))
+        m_cancelled.insert(Cookie);
 }
 
 bool CDownloader::IsDownloadingNow() const
@@ -240,8 +241,10 @@ bool CDownloader::IsDownloadingNow() const
 
 void CDownloader::CancelAll()
 {
-    for (auto& [cookie, download] : m_downloads)
+    for (auto& [cookie, download] : m_downloads) {
         download.event.set();
+        m_cancelled.insert(cookie);
+    }
     m_downloads.clear();
     while (!m_queue.empty())
         dropQueued(m_queue.front().cookie);
@@ -285,6 +288,12 @@ void CDownloader::moMessanger_MsgArrived(int Msg, const QVariant& Data, const QS
 void CDownloader::handleResult(const QVariantList& result)
 {
     const QString cookie = result.at(Cookie).toString();
+    // A cancel holds: whatever the worker fetched meanwhile, the download ends as cancelled.
+    if (m_cancelled.remove(cookie)) {
+        handleResult(QVariantList{cookie, QString(), false, static_cast<std::int32_t>(kCancelled),
+                                  QStringLiteral("The download was cancelled. "), result.at(Url)});
+        return;
+    }
     const bool success = result.at(Success).toBool();
     const QString url = result.at(Url).toString();
     const QString key = urlKey(url);

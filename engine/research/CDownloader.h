@@ -43,7 +43,8 @@ public:
     // Starts a download and returns its cookie; SizeB > 0 asks for the first SizeB bytes only.
     // Callable from any thread: the call runs on the downloader's thread.
     QString Download(const QString& URL, std::int32_t SizeB = 0);
-    // Forgets a running download; its Complete still arrives.
+    // Forgets a running download; its Complete still arrives, as a failure with kCancelled
+    // whatever the worker fetched.
     void Cancel(const QString& Cookie);
     bool IsDownloadingNow() const;
     // Forgets every running download.
@@ -95,6 +96,7 @@ private:
     CKeyedCollection m_downloadedURLs; // key: the trimmed URL in lower case
     std::deque<Queued> m_queue;
     QSet<QString> m_workerCookies; // downloads whose worker runs, cancelled ones included
+    QSet<QString> m_cancelled;     // cancelled downloads whose worker has not posted yet
     std::chrono::milliseconds m_timeLimit;
     WorkerThreads m_workers; // by cookie
     bool m_stopped = false;

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "engine/database/MParser.h"
+#include "engine/research/CharacterReferences.h"
 
 namespace zentrel {
 
@@ -95,7 +96,7 @@ QString MetaKeywords::GetMetaContent(const QString& tag)
     value = dropTrailing(value, QLatin1Char('>'));
     value = dropTrailing(value, QLatin1Char('"'));
     value = dropTrailing(value, QLatin1Char('\''));
-    return value;
+    return CharacterReferences::Decode(value);
 }
 
 QString MetaKeywords::CleanPhrase(const QString& text)

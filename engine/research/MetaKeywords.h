@@ -20,7 +20,8 @@ public:
     static QString GetMetaKeywordsText(const QString& page);
 
     // The text after the tag's second "=", without its surrounding quotes and ">", up to where
-    // markup starts in it (the next tag, run into by a quote left open).
+    // markup starts in it (the next tag, run into by a quote left open), its character
+    // references decoded.
     static QString GetMetaContent(const QString& tag);
 
     // Line breaks become blanks, blanks single, then only blanks and characters from "0" up stay.

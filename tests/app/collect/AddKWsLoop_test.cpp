@@ -195,3 +195,34 @@ TEST(AddKWsLoop, TheLoopEndsWithItsWindow)
         EXPECT_FALSE(anyDialogShown());
     }
 }
+
+// A rejected line brings the dialog back where it stood, moved by the user or not, so that a
+// click aimed at OK still lands on OK: it is not placed over its owner anew (the owner moves
+// meanwhile here, as the window manager's frame moves it on the screen).
+TEST(AddKWsLoop, TheDialogComesBackWhereItStood)
+{
+    MMain::DefaultSetRank = false;
+    ShownWindow w;
+    ASSERT_TRUE(w.loaded);
+    QList<QPoint> shownAt;
+    collecttest::onActiveModal<FAddKWs>([&](FAddKWs* dialog) {
+        shownAt << dialog->pos();
+        w.window->move(w.window->pos() + QPoint(50, 40));
+        dialog->setText("bad#one");
+        dialog->accept();
+        collecttest::onActiveModal<FAddKWs>([&](FAddKWs* again) {
+            shownAt << again->pos();
+            again->move(again->pos() + QPoint(37, 23));
+            shownAt << again->pos();
+            again->accept();
+            collecttest::onActiveModal<FAddKWs>([&](FAddKWs* last) {
+                shownAt << last->pos();
+                last->reject();
+            });
+        });
+    });
+    w.window->menuItem("mnuAddKeywords")->trigger();
+    ASSERT_EQ(shownAt.size(), 4);
+    EXPECT_EQ(shownAt[1], shownAt[0]);
+    EXPECT_EQ(shownAt[3], shownAt[2]);
+}

@@ -225,7 +225,7 @@ TEST_F(FImportFromCacheTest, PickAndUndoKeepOneRowPerKeyword)
     EXPECT_TRUE(dialog.lvCache()->selectionModel()->selectedRows().isEmpty());
 }
 
-TEST_F(FImportFromCacheTest, EnterActsInListsAndFilterElsewhereItPressesOK)
+TEST_F(FImportFromCacheTest, EnterActsInListsFilterAndFocusedButtonsNotOnTheCheckBox)
 {
     open("soft");
     dialog.show();
@@ -256,8 +256,18 @@ TEST_F(FImportFromCacheTest, EnterActsInListsAndFilterElsewhereItPressesOK)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.lvCache()->selectionModel()->selectedRows().size(), 1);
 
+    // The check box takes Space; Enter on it imports nothing.
     dialog.chkIncludeBanned()->setFocus();
-    QTest::keyClick(dialog.chkIncludeBanned(), Qt::Key_Return);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(dialog.chkIncludeBanned(), key);
+    EXPECT_FALSE(dialog.OKPressed());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.chkIncludeBanned()->isChecked());
+    QTest::keyClick(dialog.chkIncludeBanned(), Qt::Key_Space);
+    EXPECT_TRUE(dialog.chkIncludeBanned()->isChecked());
+
+    dialog.cmdOK()->setFocus();
+    QTest::keyClick(dialog.cmdOK(), Qt::Key_Return);
     EXPECT_TRUE(dialog.OKPressed());
     EXPECT_FALSE(dialog.isVisible());
 }

@@ -285,17 +285,20 @@ TEST_F(PickerTest, WhereARankIsAskedForOkWaitsForOne)
     }
 }
 
-TEST_F(PickerTest, TheFramedGroupIsTheOnePicked)
+// The tree keeps the grid's rule: the group the program frames is selected and picked; once
+// Ctrl+click took the selection away, OK picks nothing and asks for a group.
+TEST_F(PickerTest, TheSelectedGroupIsTheOnePicked)
 {
     const int a = project.db->AddGroup(QStringLiteral("a"));
     const int b = project.db->AddGroup(QStringLiteral("b"));
     struct Case {
         const char* name;
         std::function<void(FMoveToGroup&)> frame; // leaves the frame on a node
-        int expected;
+        int framed;
+        int expected; // 0: nothing picked
     };
     const Case cases[] = {
-        {"the tree takes the focus", [](FMoveToGroup& dialog) { dialog.tv()->setFocus(); }, a},
+        {"the tree takes the focus", [](FMoveToGroup& dialog) { dialog.tv()->setFocus(); }, a, a},
         {"Ctrl+click takes the selection away",
          [&](FMoveToGroup& dialog) {
              const QPoint at = dialog.tv()->visualItemRect(nodeOf(*dialog.tv(), b)).center();
@@ -303,22 +306,29 @@ TEST_F(PickerTest, TheFramedGroupIsTheOnePicked)
              QTest::mouseClick(dialog.tv()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
              EXPECT_TRUE(dialog.tv()->selectedItems().isEmpty());
          },
-         b},
+         b, 0},
     };
     for (const Case& c : cases) {
         int picked = 0;
         memory.lastKey.clear();
-        EXPECT_TRUE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-            dialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            c.frame(dialog);
-            ASSERT_NE(dialog.tv()->currentItem(), nullptr) << c.name;
-            EXPECT_EQ(GroupTree::tag(dialog.tv()->currentItem()), c.expected) << c.name;
-            dialog.cmdOK()->click();
-            EXPECT_FALSE(dialog.isVisible()) << c.name;
-        })) << c.name;
+        services.messages.clear();
+        EXPECT_EQ(pick(false, picked, false, 0, nullptr,
+                       [&](FMoveToGroup& dialog) {
+                           dialog.activateWindow();
+                           ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                           c.frame(dialog);
+                           ASSERT_NE(dialog.tv()->currentItem(), nullptr) << c.name;
+                           EXPECT_EQ(GroupTree::tag(dialog.tv()->currentItem()), c.framed)
+                               << c.name;
+                           dialog.cmdOK()->click();
+                           EXPECT_EQ(dialog.isVisible(), c.expected == 0) << c.name;
+                           if (dialog.isVisible())
+                               dialog.cmdCancel()->click();
+                       }),
+                  c.expected != 0)
+            << c.name;
         EXPECT_EQ(picked, c.expected) << c.name;
-        EXPECT_TRUE(services.messages.empty()) << c.name;
+        EXPECT_EQ(services.messages.size(), c.expected == 0 ? 1u : 0u) << c.name;
     }
 }
 

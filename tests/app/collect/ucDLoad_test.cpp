@@ -199,9 +199,10 @@ TEST(ucDLoad, CancelKeepsTheRowUntilTheDownloaderReports)
     EXPECT_EQ(f.downloader->ActiveCount(), 1);
     EXPECT_EQ(f.running.text(), "Downloading 3 pages now");
 
+    // The cancelled pages arrive too, and are no completed downloads.
     f.released = true;
     ASSERT_TRUE(f.waitForRunning(0));
-    EXPECT_EQ(f.complete().size(), 3);
+    EXPECT_EQ(f.complete(), QStringList{f.server.url("/held/b")});
 }
 
 // The user's own cancel is no failure: the row, panel 3 and the log say the download was

@@ -275,6 +275,13 @@ TEST_F(GroupsPage, GroupShownBeforeARebuildLoadsWhenClicked)
     EXPECT_EQ(shown(), QStringList{"in a"});
     select(b);
     EXPECT_EQ(shown(), QStringList{"in b"});
+
+    // The group a rebuild showed is the last one loaded: clicking it reloads nothing.
+    emit project.db->GroupInfoChanged();
+    EXPECT_EQ(page.lastLoadedGroup(), a);
+    keyword(QStringLiteral("also in a"), a);
+    page.tv_NodeClick();
+    EXPECT_EQ(shown(), QStringList{"in a"});
 }
 
 TEST_F(GroupsPage, MenuDeleteActsOnWhatHasTheFocus)
@@ -503,20 +510,97 @@ TEST_F(GroupsPage, TheFramedGroupIsTheOneShownAndActedOn)
     EXPECT_EQ(page.tv()->selectedItems(), QList<QTreeWidgetItem*>{node(framed)});
     EXPECT_EQ(page.KWs()->GroupId(), framed);
     EXPECT_EQ(shown(), QStringList{framed == a ? "in a" : "in c"});
+}
 
-    // Ctrl+click takes the selection away and leaves the frame: F2 renames the framed group.
-    page.tv()->setFocus();
-    const QPoint at = page.tv()->visualItemRect(node(c)).center();
-    QTest::mouseClick(page.tv()->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseClick(page.tv()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    ASSERT_TRUE(page.tv()->selectedItems().isEmpty());
-    EXPECT_EQ(shown(), QStringList{"in c"});
-    services.inputs = {QStringLiteral("renamed")};
-    QTest::keyClick(page.tv(), Qt::Key_F2);
-    EXPECT_EQ(nameOf(c), QStringLiteral("renamed"));
-
-    // The tree taking the focus again picks the framed group.
-    page.KWs()->lv()->setFocus();
-    page.tv()->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(page.tv()->selectedItems(), QList<QTreeWidgetItem*>{node(c)});
+// The tree keeps the grid's rule: a click or a key that moves the frame selects that group alone;
+// once Ctrl+click or Ctrl+Space took the selection away, no group is shown and the group commands
+// ask nothing.
+TEST_F(GroupsPage, GroupCommandsActOnTheSelectedGroupAlone)
+{
+    const int a = project.db->AddGroup(QStringLiteral("a"));
+    const int b = project.db->AddGroup(QStringLiteral("b"));
+    project.db->AddGroup(QStringLiteral("c"));
+    keyword(QStringLiteral("in b"), b);
+    init();
+    page.show();
+    QApplication::setActiveWindow(&page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    using Step = std::function<void()>;
+    auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
+        return [=, this] {
+            const QList<QTreeWidgetItem*> items =
+                page.tv()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+            QTest::mouseClick(page.tv()->viewport(), Qt::LeftButton, modifiers,
+                              page.tv()->visualItemRect(items.first()).center());
+        };
+    };
+    auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
+        return [=, this] { QTest::keyClick(page.tv(), key, modifiers); };
+    };
+    const Step refocus = [&] {
+        page.cmdAdd()->setFocus();
+        page.tv()->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        const char* selectedBefore; // "" for none
+        Qt::Key command;
+        const char* actedOn; // the group asked about, "" for none
+    };
+    const Case cases[] = {
+        {"click, Delete", {click("b")}, "b", Qt::Key_Delete, "b"},
+        {"Ctrl+click off, Delete",
+         {click("b"), click("b", Qt::ControlModifier)},
+         "",
+         Qt::Key_Delete,
+         ""},
+        {"Ctrl+Space off, F2",
+         {click("b"), key(Qt::Key_Space, Qt::ControlModifier)},
+         "",
+         Qt::Key_F2,
+         ""},
+        {"Ctrl+click off, focus back, F2",
+         {click("b"), click("b", Qt::ControlModifier), refocus},
+         "",
+         Qt::Key_F2,
+         ""},
+        {"Ctrl+Home, Delete",
+         {click("b"), key(Qt::Key_Home, Qt::ControlModifier)},
+         "a",
+         Qt::Key_Delete,
+         "a"},
+        {"End, F2", {click("a"), key(Qt::Key_End)}, "c", Qt::Key_F2, "c"},
+        {"Ctrl+Down, Delete",
+         {click("a"), key(Qt::Key_Down, Qt::ControlModifier)},
+         "b",
+         Qt::Key_Delete,
+         "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        select(a);
+        page.tv()->setFocus();
+        for (const Step& step : c.steps)
+            step();
+        const QList<QTreeWidgetItem*> items = page.tv()->selectedItems();
+        ASSERT_EQ(items.isEmpty() ? QString() : items.first()->text(0),
+                  QString::fromLatin1(c.selectedBefore));
+        if (items.isEmpty()) {
+            EXPECT_TRUE(shown().isEmpty());
+        }
+        services.messages.clear();
+        services.prompts.clear();
+        QTest::keyClick(page.tv(), c.command);
+        QStringList asked;
+        for (const auto& message : services.messages)
+            asked << message.prompt;
+        for (const QString& prompt : services.prompts)
+            asked << prompt;
+        const QString group = QString::fromLatin1(c.actedOn);
+        const int question = c.command == Qt::Key_Delete ? 162 : 161;
+        EXPECT_EQ(asked, group.isEmpty() ? QStringList()
+                                         : QStringList{StringTable::format(question, {group})});
+        EXPECT_EQ(GroupTree::count(*page.tv()), 3);
+    }
 }

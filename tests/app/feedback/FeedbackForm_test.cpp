@@ -1,12 +1,14 @@
 #include <functional>
 #include <memory>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,37 @@ TEST_F(FeedbackFormTest, ASentFormCarriesItsValuesAndTheLogThenSaysSoAndHides)
         EXPECT_EQ(shown[0].prompt, c.success);
         EXPECT_EQ(shown[0].style, MsgService::Information);
         EXPECT_FALSE(form->isVisible()) << c.typeName;
+    }
+}
+
+// Enter in a text box never sends; Enter on a focused button presses it.
+TEST_F(FeedbackFormTest, EnterPressesTheFocusedButtonAndNothingElse)
+{
+    std::size_t sent = 0;
+    for (const FormCase& c : formCases()) {
+        SCOPED_TRACE(c.typeName);
+        for (QPushButton* (FeedbackForm::*button)() const :
+             {&FeedbackForm::cmdSend, &FeedbackForm::cmdCancel}) {
+            const auto form = open(c);
+            fill(*form, c);
+            QApplication::setActiveWindow(form.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            for (const char* box : c.boxes) {
+                QWidget* text = form->textBox(QString::fromLatin1(box));
+                text->setFocus();
+                QTest::keyClick(text, Qt::Key_Return);
+                QTest::keyClick(text, Qt::Key_Enter);
+            }
+            EXPECT_EQ(server.requests().size(), sent);
+            EXPECT_TRUE(form->isVisible());
+            script.clear();
+            (form.get()->*button)()->setFocus();
+            QTest::keyClick((form.get()->*button)(), Qt::Key_Return);
+            if (button == &FeedbackForm::cmdSend)
+                ++sent;
+            EXPECT_EQ(server.requests().size(), sent);
+            EXPECT_FALSE(form->isVisible());
+        }
     }
 }
 

@@ -468,7 +468,7 @@ TEST_F(PagesTest, CommandsThatNeedAFocusedRow)
 {
     project.add(QStringLiteral("blue widgets"), 10, 2);
     initAll();
-    kws->lv()->selectionModel()->clearCurrentIndex();
+    kws->lv()->selectionModel()->clear();
     kws->MenuEvent(QStringLiteral("CS_MENU_COPY"), 0);
     kws->MenuEvent(QStringLiteral("CS_MENU_OPEN_SER_FOR_KW"), 0);
     kws->MenuEvent(QStringLiteral("CS_MENU_COLLECT_BY_SELECTED_KEYWORD"), 0);
@@ -670,6 +670,27 @@ TEST_F(PagesTest, RankingDownAListTakesTheNextKeyword)
     EXPECT_EQ(selected(raw), QStringList{order.at(1)});
 }
 
+// Research stores keywords while the user ranks: the rank's refresh brings them in above, and the
+// pick still moves on to the keyword that followed the ranked one.
+TEST_F(PagesTest, RankingMovesOnToTheFollowingKeywordWhileRowsArrive)
+{
+    int searches = 500;
+    for (const char* kw : {"first", "second", "third", "fourth"})
+        project.add(QString::fromLatin1(kw), searches -= 100, -1);
+    initAll();
+    ASSERT_EQ(keywords(raw), (QStringList{"first", "second", "third", "fourth"}));
+    selectKeywords(raw, {"second"});
+    raw->lv()->setFocus();
+    services.singleTimeAnswers = {true};
+    project.add(QStringLiteral("found by research"), 900, -1);
+    project.add(QStringLiteral("found again"), 800, -1);
+    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    EXPECT_EQ(keywords(raw),
+              (QStringList{"found by research", "found again", "first", "third", "fourth"}));
+    EXPECT_EQ(currentKeyword(raw), QStringLiteral("third"));
+    EXPECT_EQ(selected(raw), QStringList{"third"});
+}
+
 TEST_F(PagesTest, CtrlLetGoBeforeTheDigitStillRanks)
 {
     const int a = project.add(QStringLiteral("alpha"), 100, -1);
@@ -732,18 +753,6 @@ TEST_F(PagesTest, TheRelevancyColumnShowsEveryNameWhole)
     }
 }
 
-namespace {
-
-QStringList keywordsOf(const ucKW* page, const QList<int>& rows)
-{
-    QStringList list;
-    for (const int row : rows)
-        list << page->model()->rowAt(row).keyword;
-    return list;
-}
-
-} // namespace
-
 TEST_F(PagesTest, TheFirstFillAndARefreshSelectTheRowTheyFrame)
 {
     const int a = project.add(QStringLiteral("alpha"), 900, 2);
@@ -782,69 +791,251 @@ TEST_F(PagesTest, TheFirstFillAndARefreshSelectTheRowTheyFrame)
     EXPECT_EQ(selected(kws), QStringList{"alpha"});
 }
 
-TEST_F(PagesTest, WithNothingSelectedTheCommandsTakeTheFramedRow)
+namespace {
+
+// The project's store, with what the commands hand it.
+class RecordingStore final : public KWStore {
+public:
+    explicit RecordingStore(KWStore& store)
+        : m_store(store)
+    {
+    }
+    std::vector<std::pair<QString, QList<int>>> calls;
+
+    KWRecords getKWsEx(const Query& query) override { return m_store.getKWsEx(query); }
+    void SetRelevancy(const QList<int>& ids, int relevancy) override
+    {
+        calls.emplace_back(QStringLiteral("SetRelevancy"), ids);
+        m_store.SetRelevancy(ids, relevancy);
+    }
+    void DeleteKWs(const QList<int>& ids) override
+    {
+        calls.emplace_back(QStringLiteral("DeleteKWs"), ids);
+        m_store.DeleteKWs(ids);
+    }
+    bool UpdateKW(const QString& kw) override { return m_store.UpdateKW(kw); }
+    void AddToGroup(const QList<int>& ids, int groupId) override
+    {
+        calls.emplace_back(QStringLiteral("AddToGroup"), ids);
+        m_store.AddToGroup(ids, groupId);
+    }
+    void MoveToGroup(const QList<int>& ids, int from, int to) override
+    {
+        calls.emplace_back(QStringLiteral("MoveToGroup"), ids);
+        m_store.MoveToGroup(ids, from, to);
+    }
+    void RemoveFromGroup(const QList<int>& ids, int groupId) override
+    {
+        calls.emplace_back(QStringLiteral("RemoveFromGroup"), ids);
+        m_store.RemoveFromGroup(ids, groupId);
+    }
+    QString ProjectDBFilename() const override { return m_store.ProjectDBFilename(); }
+
+private:
+    KWStore& m_store;
+};
+
+} // namespace
+
+// The frame and the selection move together: a click or a key that moves the frame selects that
+// row alone; only Ctrl+click, Ctrl+Space and a search that found nothing empty the selection, and
+// then a command on the selection asks nothing, opens nothing and hands the store no keyword.
+TEST_F(PagesTest, CommandsActOnExactlyTheSelectedRows)
 {
+    using Step = std::function<void(ucKW*)>;
+    auto rowPoint = [](ucKW* page, int row) {
+        return page->lv()->visualRect(page->model()->index(row, 0)).center();
+    };
+    auto click = [&](int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
+        return [=](ucKW* page) {
+            QTest::mouseClick(page->lv()->viewport(), Qt::LeftButton, modifiers,
+                              rowPoint(page, row));
+        };
+    };
+    auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
+        return [=](ucKW* page) { QTest::keyClick(page->lv(), key, modifiers); };
+    };
+    auto ask = [this](void (ucKW::*command)(), const char* answer) -> Step {
+        return [=, this](ucKW* page) {
+            services.inputs = {QString::fromLatin1(answer)};
+            (page->*command)();
+        };
+    };
+    // Focus leaves the grid and comes back, as after a box.
+    const Step refocus = [](ucKW* page) {
+        page->cmdAdd()->setFocus();
+        page->lv()->setFocus(Qt::ActiveWindowFocusReason);
+    };
+    QStringList exported;
+    int dialogs = 0;
+    services.onDialog = [&](QDialog& dialog) {
+        ++dialogs;
+        exported = static_cast<FExportParams&>(dialog).PreviewText().split(QStringLiteral("\r\n"),
+                                                                           Qt::SkipEmptyParts);
+        dialog.reject();
+    };
+    auto menu = [](const char* id) -> Step {
+        return [=](ucKW* page) { page->MenuEvent(QString::fromLatin1(id), 0); };
+    };
     struct Case {
         const char* name;
-        ucKW* page;
-        int relevancy; // of the keywords
-        std::function<void(ucKW*)> command;
-        std::function<bool(int)> done; // on the framed keyword
+        KWPageType page;
+        std::vector<Step> steps;
+        QList<int> selectedBefore;
+        Step command;
+        QList<int> actedOn; // rows
     };
-    auto ranked = [this](int relevancy) {
-        return [this, relevancy](int id) { return project.relevancyOf(id) == relevancy; };
-    };
-    auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        return [key, modifiers](ucKW* page) { QTest::keyClick(page->lv(), key, modifiers); };
-    };
-    QString exported;
+    using enum KWPageType;
     const Case cases[] = {
-        {"Insert takes", raw, -1, key(Qt::Key_Insert), ranked(4)},
-        {"Ctrl+2 ranks", kws, 4, key(Qt::Key_2, Qt::ControlModifier), ranked(2)},
-        {"Delete bans", kws, 4, key(Qt::Key_Delete), ranked(0)},
-        {"Delete deletes", banned, 0, key(Qt::Key_Delete),
-         [this](int id) { return !project.exists(id); }},
-        {"Put To Group files", kws, 3,
-         [this](ucKW* page) {
-             owner.picks = {{project.db->AddGroup(QStringLiteral("g")), -1}};
-             page->mnuAddToGroup_Click();
-         },
-         [this](int id) {
-             return project.db->ProjectDB()
-                        ->scalar(QStringLiteral("SELECT count(*) FROM KWGroup WHERE fkKW=?"), {id})
-                        .toInt() == 1;
-         }},
-        {"Export selected exports", kws, 3,
-         [&](ucKW* page) {
-             services.onDialog = [&](QDialog& dialog) {
-                 exported = static_cast<FExportParams&>(dialog).PreviewText();
-                 dialog.reject();
-             };
-             page->mnuExportSelected_Click();
-         },
-         [&](int id) { return exported == project.textOf(id) + QStringLiteral("\r\n"); }},
+        {"click, Delete bans", Keywords, {click(1)}, {1}, key(Qt::Key_Delete), {1}},
+        {"Ctrl+click off, Delete",
+         Keywords,
+         {click(1), click(1, Qt::ControlModifier)},
+         {},
+         key(Qt::Key_Delete),
+         {}},
+        {"Ctrl+click off, Delete on banned",
+         Banned,
+         {click(1), click(1, Qt::ControlModifier)},
+         {},
+         key(Qt::Key_Delete),
+         {}},
+        {"click, Delete on banned", Banned, {click(1)}, {1}, key(Qt::Key_Delete), {1}},
+        {"Ctrl+click adds, Ctrl+2",
+         Keywords,
+         {click(1), click(3, Qt::ControlModifier)},
+         {1, 3},
+         key(Qt::Key_2, Qt::ControlModifier),
+         {1, 3}},
+        {"Ctrl+Space off, Ctrl+2",
+         Keywords,
+         {click(1), key(Qt::Key_Space, Qt::ControlModifier)},
+         {},
+         key(Qt::Key_2, Qt::ControlModifier),
+         {}},
+        {"failed Find, focus back, Insert",
+         Candidates,
+         {click(1), ask(&ucKW::mnuFindKW_Click, "zzzz"), refocus},
+         {},
+         key(Qt::Key_Insert),
+         {}},
+        {"Select by words of nothing, Delete",
+         Candidates,
+         {click(1), ask(&ucKW::mnuSelectByWildCard_Click, "zzzz"), refocus},
+         {},
+         key(Qt::Key_Delete),
+         {}},
+        {"Find, Insert",
+         Candidates,
+         {click(1), ask(&ucKW::mnuFindKW_Click, "del")},
+         {3},
+         key(Qt::Key_Insert),
+         {3}},
+        {"Ctrl+Home, Ctrl+2",
+         Candidates,
+         {click(2), key(Qt::Key_Home, Qt::ControlModifier)},
+         {0},
+         key(Qt::Key_2, Qt::ControlModifier),
+         {0}},
+        {"Ctrl+End, Ctrl+2",
+         Candidates,
+         {click(1), key(Qt::Key_End, Qt::ControlModifier)},
+         {4},
+         key(Qt::Key_2, Qt::ControlModifier),
+         {4}},
+        {"Home, Insert", Candidates, {click(2), key(Qt::Key_Home)}, {0}, key(Qt::Key_Insert), {0}},
+        {"End, Insert", Candidates, {click(1), key(Qt::Key_End)}, {4}, key(Qt::Key_Insert), {4}},
+        {"Ctrl+Down, Insert",
+         Candidates,
+         {click(1), key(Qt::Key_Down, Qt::ControlModifier)},
+         {2},
+         key(Qt::Key_Insert),
+         {2}},
+        {"Shift+Down, Insert",
+         Candidates,
+         {click(1), key(Qt::Key_Down, Qt::ShiftModifier)},
+         {1, 2},
+         key(Qt::Key_Insert),
+         {1, 2}},
+        {"a typed letter, Insert",
+         Candidates,
+         {click(0), key(Qt::Key_C)},
+         {2},
+         key(Qt::Key_Insert),
+         {2}},
+        {"Ctrl+click off, Export Selected",
+         Keywords,
+         {click(1), click(1, Qt::ControlModifier)},
+         {},
+         menu("CS_MENU_EXPORT_SELECTED"),
+         {}},
+        {"two rows, Export Selected",
+         Keywords,
+         {click(1), click(3, Qt::ControlModifier)},
+         {1, 3},
+         menu("CS_MENU_EXPORT_SELECTED"),
+         {1, 3}},
+        {"Ctrl+click off, Put To Group",
+         Keywords,
+         {click(1), click(1, Qt::ControlModifier)},
+         {},
+         menu("CS_MENU_ADD_KWS_TO_GROUP"),
+         {}},
+        {"click, Put To Group", Keywords, {click(2)}, {2}, menu("CS_MENU_ADD_KWS_TO_GROUP"), {2}},
     };
+    const QStringList names = {"alpha", "bravo", "charlie", "delta", "echo"};
+    const std::map<KWPageType, int> relevancyOn = {{Candidates, -1}, {Keywords, 3}, {Banned, 0}};
+    RecordingStore recording(store);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    int n = 0;
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project.db->ProjectDB()->execute(QStringLiteral("DELETE FROM Keyword"));
         QList<int> ids;
-        for (int i = 0; i < 3; ++i)
-            ids << project.add(QStringLiteral("%1 case %2").arg(i).arg(++n), 100 - i, c.relevancy);
-        initAll();
-        c.page->raise();
-        c.page->lv()->setFocus();
-        // A click on the second row, then Ctrl+click on it: framed, nothing selected.
-        const int row = c.page->model()->rowOfId(ids[1]);
-        const QPoint at = c.page->lv()->visualRect(c.page->model()->index(row, 0)).center();
-        QTest::mouseClick(c.page->lv()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseClick(c.page->lv()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-        ASSERT_TRUE(c.page->selectedRows().isEmpty()) << c.name;
-        ASSERT_EQ(c.page->lv()->currentIndex().row(), row) << c.name;
-        c.command(c.page);
-        EXPECT_TRUE(c.done(ids[1])) << c.name;
-        EXPECT_EQ(project.relevancyOf(ids[0]), c.relevancy) << c.name;
-        EXPECT_TRUE(project.exists(ids[0])) << c.name;
+        for (int i = 0; i < names.size(); ++i)
+            ids << project.add(names[i], 500 - i, relevancyOn.at(c.page));
+        for (ucKW* page : {raw, kws, banned})
+            page->init(&recording, &services, &owner);
+        ucKW* page = c.page == Candidates ? raw : (c.page == Keywords ? kws : banned);
+        page->raise();
+        page->lv()->setFocus();
+        ASSERT_EQ(keywords(page), names);
+        for (const Step& step : c.steps)
+            step(page);
+        ASSERT_EQ(page->selectedRows(), c.selectedBefore);
+        if (!c.selectedBefore.isEmpty()) {
+            EXPECT_TRUE(c.selectedBefore.contains(page->lv()->currentIndex().row()));
+        }
+
+        recording.calls.clear();
+        services.messages.clear();
+        services.singleTimeAnswers = {true};
+        const std::size_t prompts = services.prompts.size();
+        owner.pickCaptions.clear();
+        owner.picks = {{project.db->AddGroup(QStringLiteral("g")), 3}};
+        exported.clear();
+        dialogs = 0;
+        c.command(page);
+
+        QStringList expected;
+        for (const int row : c.actedOn)
+            expected << names[row];
+        QStringList acted = exported;
+        for (const auto& [call, callIds] : recording.calls)
+            for (const int id : callIds)
+                if (!acted.contains(names[ids.indexOf(id)]))
+                    acted << names[ids.indexOf(id)];
+        EXPECT_EQ(acted, expected);
+        if (c.actedOn.isEmpty()) {
+            EXPECT_TRUE(services.messages.empty());
+            EXPECT_TRUE(owner.pickCaptions.empty());
+            EXPECT_EQ(services.prompts.size(), prompts);
+            EXPECT_EQ(dialogs, 0);
+            // A rank hands the store the empty collection; nothing else reaches it.
+            for (const auto& [call, callIds] : recording.calls)
+                EXPECT_EQ(call, QStringLiteral("SetRelevancy"));
+        }
     }
 }
 
@@ -917,7 +1108,7 @@ TEST_F(PagesTest, KeysHeldWhileTheFocusWentAwayAreForgotten)
     }
 }
 
-TEST_F(PagesTest, AfterCtrlHomeTheFrameDoesNotPassForAPick)
+TEST_F(PagesTest, AFrameWithoutASelectionDoesNotPassForAPick)
 {
     for (int i = 0; i < 4; ++i)
         project.add(QStringLiteral("candidate %1").arg(i), 100 - i, -1);
@@ -929,9 +1120,9 @@ TEST_F(PagesTest, AfterCtrlHomeTheFrameDoesNotPassForAPick)
     raw->lv()->setFocus();
     QTest::keyClick(raw->lv(), Qt::Key_Down);
     QTest::keyClick(raw->lv(), Qt::Key_Down);
-    QTest::keyClick(raw->lv(), Qt::Key_Home, Qt::ControlModifier); // moves the frame only
-    ASSERT_EQ(raw->lv()->currentIndex().row(), 0);
-    ASSERT_EQ(keywordsOf(raw, raw->selectedRows()), QStringList{"candidate 2"});
+    QTest::keyClick(raw->lv(), Qt::Key_Space, Qt::ControlModifier); // the frame stays alone
+    ASSERT_EQ(raw->lv()->currentIndex().row(), 2);
+    ASSERT_TRUE(raw->selectedRows().isEmpty());
 
     // Inside the framed row's keyword cell, away from its text and its outline, the grid looks
     // as in a row that is neither framed nor picked.
@@ -943,9 +1134,14 @@ TEST_F(PagesTest, AfterCtrlHomeTheFrameDoesNotPassForAPick)
             (raw->lv()->rowViewportPosition(row) + raw->lv()->rowHeight(row) / 2) * shot.height() /
                 raw->lv()->viewport()->height());
     };
-    EXPECT_EQ(middle(0), middle(1));
-    EXPECT_NE(middle(0), middle(2));
+    EXPECT_EQ(middle(2), middle(1));
 
+    QTest::keyClick(raw->lv(), Qt::Key_Space); // picks the framed row
+    const QImage picked = raw->lv()->viewport()->grab().toImage();
+    EXPECT_NE(picked.pixelColor(x * shot.width() / raw->lv()->viewport()->width(),
+                                (raw->lv()->rowViewportPosition(2) + raw->lv()->rowHeight(2) / 2) *
+                                    shot.height() / raw->lv()->viewport()->height()),
+              middle(1));
     services.singleTimeAnswers = {true};
     QTest::keyClick(raw->lv(), Qt::Key_Insert);
     EXPECT_EQ(keywords(raw), (QStringList{"candidate 0", "candidate 1", "candidate 3"}));

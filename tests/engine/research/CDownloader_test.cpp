@@ -394,7 +394,9 @@ TEST_F(CDownloaderTest, CompressedPagesArriveInflatedUpToTheCap)
     }
 }
 
-TEST_F(CDownloaderTest, CancelForgetsTheDownloadButItsResultStillArrives)
+// A cancel holds: the worker still fetches the page, but the download's result says it was
+// cancelled and carries no page, and the address may be fetched again.
+TEST_F(CDownloaderTest, CancelForgetsTheDownloadAndItsResultArrivesCancelled)
 {
     m_downloader->Cancel(QStringLiteral("{unknown}"));
     const QString a = m_downloader->Download(m_server->url(QStringLiteral("/gate?a")));
@@ -408,8 +410,15 @@ TEST_F(CDownloaderTest, CancelForgetsTheDownloadButItsResultStillArrives)
     EXPECT_EQ(m_downloader->ActiveCount(), 0);
     EXPECT_FALSE(m_downloader->IsDownloadingNow());
     m_server->openGate();
-    for (const QString& cookie : {a, b, c})
-        EXPECT_TRUE(waitFor(cookie).success);
+    for (const QString& cookie : {a, b, c}) {
+        const Result result = waitFor(cookie);
+        EXPECT_FALSE(result.success);
+        EXPECT_TRUE(result.page.isEmpty());
+        EXPECT_EQ(result.number, static_cast<std::int32_t>(CDownloader::kCancelled));
+        EXPECT_EQ(result.description, QStringLiteral("The download was cancelled. "));
+        EXPECT_EQ(count(cookie), 1);
+    }
+    EXPECT_TRUE(waitFor(m_downloader->Download(m_server->url(QStringLiteral("/gate?a")))).success);
 }
 
 TEST_F(CDownloaderTest, DownloadsBeyondTheWorkerLimitWaitInAQueue)

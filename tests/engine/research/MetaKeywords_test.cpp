@@ -175,3 +175,24 @@ TEST(MetaKeywords, CleanPhrase)
         EXPECT_EQ(MetaKeywords::CleanPhrase(QString::fromUtf8(c.text)), QString::fromUtf8(c.clean))
             << c.text;
 }
+
+// Character references in the value are read as the characters they stand for before the
+// cleaning: a "&quot;" leaves no "quot" behind.
+TEST(MetaKeywords, CharacterReferencesAreDecodedBeforeCleaning)
+{
+    const struct {
+        const char* content;
+        QStringList phrases;
+    } cases[] = {
+        {"12&quot; pizza stone, baking &amp; cooking", {"12 pizza stone", "baking  cooking"}},
+        {"caf&eacute; latte, caf&#233; mocha, caf&#xE9; noir",
+         {"caf\u00E9 latte", "caf\u00E9 mocha", "caf\u00E9 noir"}},
+        {"don&#146;t stop, rock &#38; roll", {"don\u2019t stop", "rock  roll"}},
+        {"blue&#44; red widgets", {"red widgets"}},
+        {"fish &chips shop, &unknown; word pair", {"fish chips shop", "unknown; word pair"}},
+    };
+    for (const auto& c : cases) {
+        const QString page = metaPage(QString::fromUtf8(c.content));
+        EXPECT_EQ(items(MetaKeywords::GetKWsFromPage(page, Rule::Worker)), c.phrases) << c.content;
+    }
+}

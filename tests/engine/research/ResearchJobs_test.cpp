@@ -1,6 +1,8 @@
 #include "engine/research/CSEContacter.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <QFile>
 #include <QSignalSpy>
@@ -408,6 +410,28 @@ TEST_F(ResearchJobsTest, PageJobCompletesWhenItsPageFails)
     contacter.LoadFromPage(server.url(QStringLiteral("/gone.html")), true);
     ASSERT_TRUE(testsupport::waitUntil([&] { return completes.count() == 1; }, 20s));
     EXPECT_TRUE(completes.at(0).at(1).toBool());
+    EXPECT_TRUE(waitForJobsToEnd());
+}
+
+// The user cancels the download of a page job's page: the page that arrives afterwards stores
+// nothing, and the job still ends.
+TEST_F(ResearchJobsTest, PageJobWhoseDownloadIsCancelledStoresNothing)
+{
+    std::atomic<bool> released{false};
+    server.handle("/slow.html", [&](const httplib::Request&, httplib::Response& response) {
+        while (!released && !server.stopping())
+            std::this_thread::sleep_for(10ms);
+        response.set_content(metaPage("slow page phrase, another slow phrase"), "text/html");
+    });
+    QSignalSpy starts(downloader.get(), &CDownloader::StartDownload);
+    QSignalSpy completes(&contacter, &CSEContacter::Complete);
+    contacter.LoadFromPage(server.url(QStringLiteral("/slow.html")), true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return starts.count() == 1; }, 20s));
+    downloader->Cancel(starts.at(0).at(0).toString());
+    released = true;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return completes.count() == 1; }, 20s));
+    EXPECT_EQ(requestsFor("/slow.html"), 1);
+    EXPECT_TRUE(column(QStringLiteral("SELECT KW FROM Keyword")).isEmpty());
     EXPECT_TRUE(waitForJobsToEnd());
 }
 
