@@ -110,9 +110,9 @@ TEST(RunLock, TheLockOfARunningProgramHoldsAndThatOfAKilledOneDoesNot)
 }
 
 // The data folder on a small file system of its own, mounted in a user and mount namespace
-// where this process is root, as a run before left it (its Project folder), then made read-only
-// (also with the lock file of a run that died in it) or filled up. Run only as the child of the
-// test below.
+// where this process is root, as a run before left it (its Project folder) or new, then made
+// read-only (also with the lock file of a run that died in it) or filled up. Run only as the
+// child of the test below.
 TEST(RunLockFolderChild, StartOnTheFolder)
 {
     const QByteArray fault = qgetenv(kFolderFault);
@@ -122,7 +122,9 @@ TEST(RunLockFolderChild, StartOnTheFolder)
     const QByteArray path = QFile::encodeName(home);
     ASSERT_EQ(::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k"), 0)
         << std::strerror(errno);
-    ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Project")));
+    if (fault != "fresh") {
+        ASSERT_TRUE(QDir(home).mkpath(QStringLiteral("Project")));
+    }
     if (fault == "stale") {
         QFile lock(lockFile());
         ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
@@ -156,9 +158,10 @@ TEST(RunLockFolderChild, StartOnTheFolder)
     EXPECT_EQ(script.shown().first().style, MsgService::Exclamation);
 }
 
-// A start on a data folder that cannot be written, with or without the lock file of a run that
-// died, or on a full one, says what is wrong with the folder. Root writes where permissions
-// forbid it, so the folder is a read-only or full mount, in a namespace of the child's own.
+// A start on a data folder that cannot be written, used or new, with or without the lock file of
+// a run that died, or on a full one, says what is wrong with the folder. Root writes where
+// permissions forbid it, so the folder is a read-only or full mount, in a namespace of the child's
+// own.
 TEST(RunLock, AReadOnlyOrFullDataFolderIsToldAsSuch)
 {
     const QString unshare = QStringLiteral("unshare");
@@ -166,7 +169,7 @@ TEST(RunLock, AReadOnlyOrFullDataFolderIsToldAsSuch)
                                      QStringLiteral("--mount")};
     if (QProcess::execute(unshare, inNamespace + QStringList{QStringLiteral("true")}) != 0)
         GTEST_SKIP() << "no user namespaces on this machine";
-    for (const char* fault : {"read-only", "stale", "full"}) {
+    for (const char* fault : {"read-only", "fresh", "stale", "full"}) {
         QTemporaryDir temp;
         const QString home = temp.filePath(QStringLiteral("data"));
         ASSERT_TRUE(QDir().mkpath(home));
