@@ -150,7 +150,15 @@ bool CL::post(const QByteArray& body, QString& FalseCouse)
     // A redirect is an answer of its own (302 counts as sent).
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
+    // The codings Qt offers on its own. Offered here, they come back as they are: Qt inflates only
+    // what it offered itself, and without a bound, and the body is never looked at anyway.
+    request.setRawHeader("Accept-Encoding", "zstd, br, gzip, deflate");
     QNetworkReply* reply = manager.post(request, body);
+    // The answer's body says nothing its status does not: it is read and dropped, and no more
+    // of it than the cap is ever held or read. A post starts on the next turn of the event loop,
+    // and a size set before it starts never reaches Qt's network thread, so it is set then.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kAnswerCap); }, Qt::QueuedConnection);
     m_reply = reply;
     const auto release = qScopeGuard([this] { m_reply.clear(); });
 
@@ -162,23 +170,35 @@ bool CL::post(const QByteArray& body, QString& FalseCouse)
     limit.setTimerType(Qt::PreciseTimer);
     connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    qint64 answerRead = 0;
+    connect(reply, &QNetworkReply::readyRead, &wait, [&] {
+        answerRead += reply->skip(reply->bytesAvailable());
+        if (answerRead >= kAnswerCap)
+            wait.quit();
+    });
     limit.start(m_timeLimit);
     if (!reply->isFinished())
         wait.exec();
 
-    // Anything short of a whole answer at the limit (nothing yet, only part of the headers,
-    // part of the body, a dropped connection) is abandoned.
-    if (!complete(*reply)) {
+    // An answer whose first cap's worth came in is judged by its status, as a whole one is.
+    // Anything less at the limit (nothing yet, only part of the headers, part of the body, a
+    // dropped connection) is abandoned.
+    const bool capReached = answerRead >= kAnswerCap &&
+                            reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!capReached && !complete(*reply)) {
         if (!reply->isFinished())
             reply->abort();
         FalseCouse = kCannotSend;
         return false;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray statusText =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    if (!reply->isFinished())
+        reply->abort();
     if (accepted(status))
         return true;
-    FalseCouse = QString::fromLatin1(
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    FalseCouse = QString::fromLatin1(statusText);
     return false;
 }
 

@@ -24,8 +24,9 @@ public:
     ~CL() override;
 
     // True when the endpoint answered 200, 206, 302 or 304 within the time limit. Otherwise
-    // false, with FalseCouse "Cannot send. " for a time-out, a cut answer or no answer at all,
-    // the status text for another status, and left unchanged when the record could not be made.
+    // false, with FalseCouse "Cannot send. " for a time-out, an answer cut short of its end and
+    // of the cap, or no answer at all, the status text for another status, and left unchanged
+    // when the record could not be made.
     bool Do1(const QString& Category, const zentrel::CAttributes& o, QString& FalseCouse);
 
     // The one-line XML record.
@@ -47,6 +48,8 @@ public:
     void cancel();
 
     static constexpr std::chrono::milliseconds kTimeLimit{20000};
+    // The most of the endpoint's answer that is read; the status decides once it is in.
+    static constexpr qint64 kAnswerCap = 64 * 1024;
 
 private:
     bool post(const QByteArray& body, QString& FalseCouse);

@@ -17,7 +17,9 @@
 #include "app/shell/MsgService.h"
 #include "app/shell/ProgramSettings.h"
 #include "app/shell/ProgramVersion.h"
+#include "app/shell/RunLock.h"
 #include "app/shell/ShutdownSignals.h"
+#include "app/shell/StringTable.h"
 #include "engine/platform/CFileUtilities.h"
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
@@ -189,7 +191,20 @@ std::unique_ptr<FMain> MMain::StartNormal(const Hooks& hooks)
         }
         DefaultSetRank = true;
         DefaultRank = 4;
-        zentrel::CFileUtilities::CreateFolder(ProgramSettings::projectFolder());
+        try {
+            zentrel::CFileUtilities::CreateFolder(ProgramSettings::projectFolder());
+        } catch (const zentrel::ZError&) {
+            // A data folder that cannot be written or is full is told, as the run lock tells it.
+            const QString problem =
+                RunLock::folderProblem(StringTable::text(StringTable::kProductName));
+            if (problem.isEmpty())
+                throw;
+            splash.reset();
+            if (log)
+                log->Write(0, problem, 4, QStringLiteral("MMain.Main"));
+            MsgService::showMsg(nullptr, problem, MsgService::Exclamation);
+            return nullptr;
+        }
         // The pointer is back before the load, whose database boxes wait for the user.
         while (QApplication::overrideCursor() != nullptr)
             QApplication::restoreOverrideCursor();

@@ -15,6 +15,7 @@
 #include "tests/app/feedback/FeedbackServer.h"
 #include "tests/app/feedback/SentRecord.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
 
 using namespace std::chrono_literals;
@@ -241,6 +242,52 @@ TEST_F(CLTest, AnythingButAWholeAnswerFailsWithCannotSend)
     }
     // The request held in its headers was aborted, not left open.
     EXPECT_TRUE(testsupport::waitUntil([&] { return server.abandoned() == 1; }));
+}
+
+// An answer that goes on beyond the cap is read no further: the send ends with the answer's
+// status, and the memory stays where it was, whether the answer is long, endless or a gzip body
+// that inflates a thousandfold.
+TEST_F(CLTest, AnAnswerBeyondTheCapEndsWithItsStatusInBoundedMemory)
+{
+    struct Case {
+        const char* what;
+        FeedbackServer::Mode mode;
+        int status;
+        std::string text;
+        bool sent;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"long", FeedbackServer::Mode::Large, 200, "OK", true, QStringLiteral("before")},
+        {"long, with an error status", FeedbackServer::Mode::Large, 500, "Feedback Store Full",
+         false, QStringLiteral("Feedback Store Full")},
+        {"endless", FeedbackServer::Mode::Endless, 200, "OK", true, QStringLiteral("before")},
+        {"endless, with an error status", FeedbackServer::Mode::Endless, 404, "Not Found", false,
+         QStringLiteral("Not Found")},
+        {"gzip bomb", FeedbackServer::Mode::Bomb, 200, "OK", true, QStringLiteral("before")},
+    };
+    constexpr std::size_t kFewMiB = 4 * 1024 * 1024;
+    QString reason;
+    ASSERT_TRUE(send(QStringLiteral("VX\\Question"), CAttributes(), reason)) << "warm-up";
+    for (const Case& c : cases) {
+        server.answer(c.status, c.text);
+        server.setMode(c.mode);
+        testsupport::ResidentPeak memory;
+        ASSERT_TRUE(memory.start());
+        reason = QStringLiteral("before");
+        EXPECT_EQ(send(QStringLiteral("VX\\Question"), CAttributes(), reason), c.sent) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_LT(memory.growth(), kFewMiB * testsupport::ResidentPeak::kSlack) << c.what;
+    }
+}
+
+// A redirect is an answer of its own: one to the endpoint itself is not followed.
+TEST_F(CLTest, ARedirectToItselfIsSentAndNotFollowed)
+{
+    server.setMode(FeedbackServer::Mode::RedirectToItself);
+    QString reason;
+    EXPECT_TRUE(send(QStringLiteral("VX\\Question"), CAttributes(), reason));
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(CLTest, NoAnswerWithinTheLimitFailsAfterTheLimit)

@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -15,13 +17,29 @@
 #include <QString>
 
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ZeroBomb.h"
 
 // A web server on 127.0.0.1 at a free port that records every request (method, path, headers,
 // body) and answers the way the test chooses: a status with its text, after a delay; or only
-// part of the headers, held open; or the status with a body cut short; or no answer at all.
+// part of the headers, held open; or the status with a body cut short; or no answer at all; or
+// the status with a body of kLargeBody bytes, one that never ends, or a gzip body inflating to a
+// gibibyte; or a redirect to the endpoint itself.
 class FeedbackServer {
 public:
-    enum class Mode { Answer, HoldInHeaders, CutBody, Drop };
+    enum class Mode {
+        Answer,
+        HoldInHeaders,
+        CutBody,
+        Drop,
+        Large,
+        Endless,
+        Bomb,
+        RedirectToItself
+    };
+    static constexpr std::size_t kLargeBody = 64 * 1024 * 1024;
+    // A body that never ends stops growing here, still unended, so that a client holding all of
+    // it fails a test rather than the machine.
+    static constexpr std::size_t kEndlessMark = 512 * 1024 * 1024;
 
     struct Request {
         std::string method;
@@ -128,6 +146,31 @@ private:
         ::send(client, text.data(), text.size(), MSG_NOSIGNAL);
     }
 
+    // Sends it all; false once the client is gone or the server stops.
+    bool sendFully(int client, const std::string& text)
+    {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            pollfd writable{client, POLLOUT, 0};
+            if (m_server.stopping())
+                return false;
+            if (::poll(&writable, 1, 20) <= 0)
+                continue;
+            const ssize_t sent =
+                ::send(client, text.data() + done, text.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            done += static_cast<std::size_t>(std::max<ssize_t>(sent, 0));
+        }
+        return true;
+    }
+
+    static std::string head(int status, const std::string& reason, const std::string& fields)
+    {
+        return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\n" + fields +
+               "Connection: close\r\n\r\n";
+    }
+
     void handle(int client)
     {
         Request request;
@@ -165,6 +208,36 @@ private:
             break;
         case Mode::Drop:
             break;
+        case Mode::Large: {
+            const std::string chunk(65536, 'a');
+            bool on =
+                sendFully(client, head(status, reason,
+                                       "Content-Length: " + std::to_string(kLargeBody) + "\r\n"));
+            for (std::size_t sent = 0; on && sent < kLargeBody; sent += chunk.size())
+                on = sendFully(client, chunk);
+            break;
+        }
+        case Mode::Endless: {
+            const std::string chunk = "10000\r\n" + std::string(65536, 'e') + "\r\n";
+            bool on = sendFully(client, head(status, reason, "Transfer-Encoding: chunked\r\n"));
+            for (std::size_t sent = 0; on && sent < kEndlessMark; sent += 65536)
+                on = sendFully(client, chunk);
+            if (on)
+                readUntilClosed(client);
+            break;
+        }
+        case Mode::Bomb: {
+            bool on = sendFully(client, head(status, reason,
+                                             "Content-Encoding: gzip\r\nContent-Length: " +
+                                                 std::to_string(m_bomb.size()) + "\r\n"));
+            for (std::size_t sent = 0; on && sent < m_bomb.size(); sent += 65536)
+                on = sendFully(client, m_bomb.part(sent, 65536));
+            break;
+        }
+        case Mode::RedirectToItself:
+            send(client,
+                 head(302, "Found", "Location: " + request.path + "\r\nContent-Length: 0\r\n"));
+            break;
         }
     }
 
@@ -175,6 +248,7 @@ private:
     std::string m_reason = "OK";
     std::chrono::milliseconds m_delay{0};
     std::vector<Request> m_requests;
+    const testsupport::ZeroBomb m_bomb{testsupport::ZeroBomb::Gzip, 1024};
     // Last, so that it stops before what its connections use goes.
     FixtureServer m_server{[this](int client) { handle(client); }};
 };

@@ -5,9 +5,7 @@
 #include <string>
 
 #include <malloc.h>
-#include <zlib.h>
 
-#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -20,162 +18,19 @@
 #include "engine/research/CGP.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResidentPeak.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/ZeroBomb.h"
 
 using namespace zentrel;
 using namespace std::chrono_literals;
-
-#if defined(__SANITIZE_ADDRESS__)
-// Freed memory kept in quarantine would count as held; ASAN_OPTIONS still overrides this.
-extern "C" const char* __asan_default_options()
-{
-    return "quarantine_size_mb=0";
-}
-#endif
+using testsupport::ResidentPeak;
+using testsupport::ZeroBomb;
 
 namespace {
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr int kLinks = 10000;
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer's redzones and shadow memory add to the resident figures.
-constexpr std::size_t kMemorySlack = 4;
-#else
-constexpr std::size_t kMemorySlack = 1;
-#endif
-
-// A figure of /proc/self/status in bytes.
-std::size_t statusBytes(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(QByteArray(field + ':')))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toULongLong() * 1024;
-    }
-    return 0;
-}
-
-// How far this process's resident memory rose above its level at the start, from the kernel's
-// high-water mark, so no peak between two looks is missed.
-class ResidentPeak {
-public:
-    // False when the kernel's mark cannot be reset.
-    bool start()
-    {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (!clear.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || clear.write("5") != 1)
-            return false;
-        m_base = statusBytes("VmRSS");
-        return true;
-    }
-    std::size_t growth() const
-    {
-        const std::size_t peak = statusBytes("VmHWM");
-        return peak - std::min(peak, m_base);
-    }
-
-private:
-    std::size_t m_base = 0;
-};
-
-// A compressed body of many MiB of zeros (about a thousandth of that on the wire), streamed. After
-// a full flush the compressor starts afresh, so one compressed MiB can be sent again and again;
-// the trailer's checksum and length are those of the whole.
-class ZeroBomb {
-public:
-    enum Format { Gzip, Zlib };
-
-    ZeroBomb(Format format, std::size_t mebibytes)
-        : m_format(format)
-        , m_mebibytes(mebibytes)
-    {
-        z_stream stream{};
-        deflateInit2(&stream, 9, Z_DEFLATED, format == Gzip ? 15 + 16 : 15, 9, Z_DEFAULT_STRATEGY);
-        const std::string zeros(kMiB, '\0');
-        m_first = deflated(stream, zeros, Z_FULL_FLUSH);
-        m_repeated = deflated(stream, zeros, Z_FULL_FLUSH);
-        m_last = deflated(stream, {}, Z_FINISH);
-        deflateEnd(&stream);
-        m_last.resize(m_last.size() - (format == Gzip ? 8 : 4));
-        m_last += trailer();
-    }
-
-    std::size_t size() const
-    {
-        return m_first.size() + (m_mebibytes - 1) * m_repeated.size() + m_last.size();
-    }
-    std::size_t inflatedSize() const { return m_mebibytes * kMiB; }
-    const char* encoding() const { return m_format == Gzip ? "gzip" : "deflate"; }
-
-    // Up to `length` bytes of the body from `offset` on.
-    std::string part(std::size_t offset, std::size_t length) const
-    {
-        std::string out;
-        const auto copy = [&](const std::string& piece, std::size_t start) {
-            if (offset >= start + piece.size() || out.size() >= length)
-                return;
-            const std::size_t from = offset > start ? offset - start : 0;
-            out += piece.substr(from, length - out.size());
-        };
-        copy(m_first, 0);
-        const std::size_t repeatsStart = m_first.size();
-        const std::size_t lastStart = repeatsStart + (m_mebibytes - 1) * m_repeated.size();
-        while (out.size() < length && offset + out.size() < lastStart) {
-            const std::size_t at = offset + out.size() - repeatsStart;
-            copy(m_repeated, repeatsStart + at / m_repeated.size() * m_repeated.size());
-        }
-        copy(m_last, lastStart);
-        return out;
-    }
-
-private:
-    static std::string deflated(z_stream& stream, const std::string& in, int flush)
-    {
-        std::string out;
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-        stream.avail_in = static_cast<uInt>(in.size());
-        char buffer[65536];
-        do {
-            stream.next_out = reinterpret_cast<Bytef*>(buffer);
-            stream.avail_out = sizeof buffer;
-            deflate(&stream, flush);
-            out.append(buffer, sizeof buffer - stream.avail_out);
-        } while (stream.avail_out == 0);
-        return out;
-    }
-
-    std::string trailer() const
-    {
-        const std::string zeros(kMiB, '\0');
-        const auto* bytes = reinterpret_cast<const Bytef*>(zeros.data());
-        const uLong crcMiB = crc32(0, bytes, kMiB);
-        const uLong adlerMiB = adler32(1, bytes, kMiB);
-        uLong crc = crcMiB;
-        uLong adler = adlerMiB;
-        for (std::size_t i = 1; i < m_mebibytes; ++i) {
-            crc = crc32_combine(crc, crcMiB, kMiB);
-            adler = adler32_combine(adler, adlerMiB, kMiB);
-        }
-        const auto size = static_cast<std::uint32_t>(inflatedSize());
-        std::string out;
-        if (m_format == Gzip) {
-            for (const std::uint32_t value : {static_cast<std::uint32_t>(crc), size})
-                for (int shift = 0; shift < 32; shift += 8)
-                    out += static_cast<char>((value >> shift) & 0xff);
-        } else {
-            for (int shift = 24; shift >= 0; shift -= 8)
-                out += static_cast<char>((adler >> shift) & 0xff);
-        }
-        return out;
-    }
-
-    Format m_format;
-    std::size_t m_mebibytes;
-    std::string m_first;
-    std::string m_repeated;
-    std::string m_last;
-};
+constexpr std::size_t kMemorySlack = ResidentPeak::kSlack;
 
 // A loopback server with a 50 MB page, pages that never end, compressed bodies that inflate to
 // gibibytes, a page that declares a gibibyte, and a result page with many links to small pages.
