@@ -16,7 +16,7 @@ constexpr int kKeywords = 40000;
 // What the keyword indexes of a project and the keyword index of a cache consist of.
 const QString kProjectIndexes = "SELECT count(*) FROM project.sqlite_master WHERE name IN "
                                 "('KeywordRankOrder', 'KeywordCandidateOrder', 'KeywordToCount', "
-                                "'KeywordToLookUp', 'KeywordText', 'KeywordCount', "
+                                "'KeywordToLookUp', 'KeywordSpelling', 'KeywordCount', "
                                 "'KeywordCountAdd', 'KeywordCountRemove', 'KeywordCountRank')";
 const QString kCacheIndex = "SELECT count(*) FROM cache.sqlite_master WHERE name LIKE 'CacheText%' "
                             "OR name IN ('CacheGeneration', 'CacheTextAdd', 'CacheTextRemove', "
@@ -54,7 +54,7 @@ protected:
         makeOlder(projectFile,
                   {"DROP INDEX KeywordRankOrder", "DROP INDEX KeywordCandidateOrder",
                    "DROP INDEX KeywordToCount", "DROP INDEX KeywordToLookUp",
-                   "DROP INDEX KeywordText", "DROP TRIGGER KeywordCountAdd",
+                   "DROP INDEX KeywordSpelling", "DROP TRIGGER KeywordCountAdd",
                    "DROP TRIGGER KeywordCountRemove", "DROP TRIGGER KeywordCountRank",
                    "DROP TABLE KeywordCount", "DROP TRIGGER IF EXISTS CountsSyncedWatch",
                    "DROP TABLE IF EXISTS CountsSynced", "DROP TABLE KWGroup",
