@@ -5,8 +5,11 @@
 #include <QFileInfo>
 
 #include "engine/EngineMessages.h"
+#include "engine/database/IndexBuild.h"
 #include "engine/database/KeywordIndexes.h"
+#include "engine/database/ProjectReKey.h"
 #include "engine/database/ProjectSchema.h"
+#include "engine/database/StoredKeys.h"
 #include "engine/platform/FileIdentity.h"
 
 namespace zentrel {
@@ -150,6 +153,17 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
             throw upgradeError(error);
         }
         ProjectSchema::addLookupDateField(*opened);
+        try {
+            // Like an index, the keys' form is not needed to open: the engine finds keys
+            // stored before it.
+            if (!StoredKeys::hasFinalSigma(*opened)) {
+                step(QStringLiteral("Updating the keys of the project..."));
+                IndexBuild::run(*opened, QStringLiteral("the new keys of the project's keywords"),
+                                [&] { ProjectReKey::upgrade(*opened); });
+            }
+        } catch (const ZError& error) {
+            indexFailed(error);
+        }
         try {
             step(QStringLiteral("Building the keyword indexes of the project..."));
             KeywordIndexes::ensure(*opened);

@@ -129,4 +129,47 @@ TEST_F(DBaserFullDisk, IndexesThatDoNotFitAreLeftOutAndTheFilesOpenAndServeEvery
     }
 }
 
+// A project written before the keys took their folded form, whose every keyword holds a Greek
+// word: its one-time re-key does not fit either, and the file opens as it is.
+TEST_F(DBaserFullDisk, AnOlderProjectWhoseKeysDoNotFitTheirReKeyOpensAsItIs)
+{
+    const QString word = QString::fromUtf8("\u03bb\u03cc\u03b3\u03bf\u03c2");
+    {
+        auto older = SqlConnection::open(olderProject);
+        older->exec(QStringLiteral("UPDATE Keyword SET KW = KW || ' %1', Normalized = Normalized "
+                                   "|| ' %1'; PRAGMA user_version = 0; VACUUM;")
+                        .arg(word));
+    }
+    startFromOlderFiles();
+    {
+        testsupport::SmallDisk disk(600 * 1024);
+        DBaser opened;
+        opened.Init(log);
+        ASSERT_NO_THROW(opened.OpenCacheDB(cacheFile));
+        ASSERT_NO_THROW(opened.OpenProjectDB(projectFile));
+        EXPECT_TRUE(logText().contains("Could not build the new keys of the project's keywords '" +
+                                       projectFile + "' (database or disk is full)"))
+            << logText().toStdString();
+        EXPECT_LT(QFileInfo(projectFile + "-wal").size(), 64 * 1024);
+        // The engine finds the keys as they are.
+        EXPECT_EQ(opened.GetCount(123), kKeywords);
+        CDataNode operation;
+        opened.AddKWs(words({"kw7 plant " + word}), operation);
+        EXPECT_EQ(opened.GetCount(123), kKeywords);
+        EXPECT_EQ(opened.ProjectDB()->scalar("PRAGMA project.user_version").toInt(), 0);
+        opened.Finalize();
+    }
+    // With room, the next open re-keys.
+    DBaser later;
+    later.Init(log);
+    later.OpenCacheDB(cacheFile);
+    later.OpenProjectDB(projectFile);
+    EXPECT_EQ(
+        later.ProjectDB()->scalar("SELECT Normalized FROM Keyword WHERE pkKeyword = 7").toString(),
+        QString::fromUtf8("kw7 plant \u03bb\u03cc\u03b3\u03bf\u03c3"));
+    EXPECT_EQ(later.ProjectDB()->scalar("SELECT KW FROM Keyword WHERE pkKeyword = 7").toString(),
+              QString("kw7 plant " + word));
+    EXPECT_EQ(later.GetCount(123), kKeywords);
+}
+
 } // namespace
