@@ -21,23 +21,20 @@ namespace {
 
 struct KeywordKeys {
     qint64 id = 0;
-    QString kw;
     QString identity;
-    bool identityChanged = false;
 };
 
 // The identities to re-key; the shown spelling stays as it is.
 std::vector<KeywordKeys> keywordsToReKey(const SqlDatabase& project)
 {
     std::vector<KeywordKeys> changed;
-    auto rows = project.query(QStringLiteral("SELECT pkKeyword, KW, Normalized FROM "
-                                             "project.Keyword WHERE ") +
-                              StoredKeys::beyondAscii("Normalized"));
+    auto rows =
+        project.query(QStringLiteral("SELECT pkKeyword, Normalized FROM project.Keyword WHERE ") +
+                      StoredKeys::beyondAscii("Normalized"));
     while (rows.next()) {
-        const QString identity = rows.text(2);
-        KeywordKeys keys{rows.int64(0), rows.text(1), StoredKeys::identity(identity)};
-        keys.identityChanged = keys.identity != identity;
-        if (keys.identityChanged)
+        const QString identity = rows.text(1);
+        KeywordKeys keys{rows.int64(0), StoredKeys::identity(identity)};
+        if (keys.identity != identity)
             changed.push_back(std::move(keys));
     }
     return changed;
@@ -45,7 +42,7 @@ std::vector<KeywordKeys> keywordsToReKey(const SqlDatabase& project)
 
 bool isGreekLetter(QChar c)
 {
-    return c.isLetter() && (c.script() == QChar::Script_Greek);
+    return c.isLetter() && c.script() == QChar::Script_Greek;
 }
 
 // The shown spelling with each word-final small sigma of a Greek word written as final sigma.
