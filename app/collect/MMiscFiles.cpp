@@ -26,14 +26,22 @@ const QString kPageFilter = QStringLiteral("Web Page (*.htm, *.html)|*.htm*");
 const QString kKeywordFileFilter = QStringLiteral(
     "Text Document (*.txt)|*.txt|Web Page (*.htm, *.html)|*.htm*|All Files (*.*)|*.*");
 
-// The chosen file, or empty after Cancel or when the file does not exist (message 102 shown).
-QString chooseExistingFile(CollectOwner& owner, const QString& title, const QString& filter)
+// The chosen file, or empty after Cancel, when the file does not exist (message 102 shown) or
+// when it is one of the open databases, which nothing but their connections may open.
+QString chooseExistingFile(CollectOwner& owner, Scripting& scripting, const QString& title,
+                           const QString& filter)
 {
     const QString path = MsgService::openFileName(owner.Window(), title, filter, {});
     if (path.isEmpty())
         return {};
     if (!zentrel::CFileUtilities::FileExists(path)) {
         MsgService::showMsg(owner.Window(), StringTable::format(kFileNotFound, {path}),
+                            MsgService::Exclamation);
+        return {};
+    }
+    if (EngineParts::DBaser(scripting).HoldsFile(path)) {
+        MsgService::showMsg(owner.Window(),
+                            QStringLiteral("File already open: '") + path + QStringLiteral("'. "),
                             MsgService::Exclamation);
         return {};
     }
@@ -87,8 +95,8 @@ void MMisc::ImportKWs(const CLogPtr& Log, Scripting& Scripting, CollectOwner& Ow
     const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.ImportKWs"),
                              LoggingGuard::kUnexpected);
     guard.run([&] {
-        const QString path =
-            chooseExistingFile(OwnerForm, QStringLiteral("Import Keywords"), kKeywordFileFilter);
+        const QString path = chooseExistingFile(
+            OwnerForm, Scripting, QStringLiteral("Import Keywords"), kKeywordFileFilter);
         if (path.isEmpty())
             return;
         if (isPageFile(path)) {
@@ -111,7 +119,7 @@ void MMisc::ImportFromLocalPage(CollectOwner& OwnerForm, const CLogPtr& Log,
                              LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString path = chooseExistingFile(
-            OwnerForm, QStringLiteral("Import Keywords from Local Page"), kPageFilter);
+            OwnerForm, Scripting, QStringLiteral("Import Keywords from Local Page"), kPageFilter);
         if (!path.isEmpty())
             loadLocalPage(OwnerForm, Scripting, path);
     });

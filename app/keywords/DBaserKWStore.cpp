@@ -97,3 +97,8 @@ QString DBaserKWStore::ProjectDBFilename() const
 {
     return m_dbaser == nullptr ? QString() : m_dbaser->ProjectDBFilename();
 }
+
+bool DBaserKWStore::HoldsFile(const QString& path) const
+{
+    return m_dbaser != nullptr && m_dbaser->HoldsFile(path);
+}

@@ -29,6 +29,7 @@ public:
     void MoveToGroup(const QList<int>& ids, int fromGroupId, int toGroupId) override;
     void RemoveFromGroup(const QList<int>& ids, int groupId) override;
     QString ProjectDBFilename() const override;
+    bool HoldsFile(const QString& path) const override;
 
 private:
     zentrel::DBaser& dbaser() const;

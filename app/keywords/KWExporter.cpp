@@ -95,7 +95,7 @@ QStringList KWExporter::UsedWords(const KWGridModel& model)
 }
 
 void KWExporter::ExportWords(KWExportTable table, KWServices& services, QWidget* parent,
-                             const QString& projectFileName)
+                             const QString& projectFileName, const KWStore* store)
 {
     bool ok = false;
     QString text;
@@ -107,14 +107,20 @@ void KWExporter::ExportWords(KWExportTable table, KWServices& services, QWidget*
         text = dialog.PreviewText();
     } // the dialog stores its settings as it goes
     if (ok)
-        save(text, services, parent);
+        save(text, services, parent, store);
 }
 
-void KWExporter::save(const QString& text, KWServices& services, QWidget* parent)
+void KWExporter::save(const QString& text, KWServices& services, QWidget* parent,
+                      const KWStore* store)
 {
     const QString fileName = services.SaveFileName(parent, QStringLiteral("Text Document (*.txt)"));
     if (fileName.isEmpty())
         return;
+    if (store != nullptr && store->HoldsFile(fileName)) {
+        services.ShowMsg(QStringLiteral("File already open: '") + fileName + QStringLiteral("'. "),
+                         48);
+        return;
+    }
     while (true) {
         try {
             services.WriteFile(fileName, text);

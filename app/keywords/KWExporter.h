@@ -26,10 +26,12 @@ public:
     static KWExportTable GridTable(const KWGridModel& model, const QList<int>& rows);
     // The words of the grid's keywords longer than one character, by summed score, highest first.
     static QStringList UsedWords(const KWGridModel& model);
-    // Runs the export dialog on the table and saves its text where the user says.
+    // Runs the export dialog on the table and saves its text where the user says; the store's
+    // open database files are refused.
     static void ExportWords(KWExportTable table, KWServices& services, QWidget* parent,
-                            const QString& projectFileName);
+                            const QString& projectFileName, const KWStore* store = nullptr);
 
 private:
-    static void save(const QString& text, KWServices& services, QWidget* parent);
+    static void save(const QString& text, KWServices& services, QWidget* parent,
+                     const KWStore* store);
 };

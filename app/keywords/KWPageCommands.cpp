@@ -197,8 +197,8 @@ void KWPageCommands::ExportAll(QWidget* parent)
         table = KWExporter::AllTable(*m_store, m_pageType, m_groupId);
     }
     if (!table.empty())
-        KWExporter::ExportWords(std::move(table), *m_services, parent,
-                                m_store->ProjectDBFilename());
+        KWExporter::ExportWords(std::move(table), *m_services, parent, m_store->ProjectDBFilename(),
+                                m_store);
 }
 
 void KWPageCommands::ExportRows(const QList<int>& rows, QWidget* parent)
@@ -206,7 +206,7 @@ void KWPageCommands::ExportRows(const QList<int>& rows, QWidget* parent)
     if (rows.isEmpty() || !m_services)
         return;
     KWExporter::ExportWords(KWExporter::GridTable(*m_rows, rows), *m_services, parent,
-                            m_store ? m_store->ProjectDBFilename() : QString());
+                            m_store ? m_store->ProjectDBFilename() : QString(), m_store);
 }
 
 void KWPageCommands::ExportTop(int index, QWidget* parent)

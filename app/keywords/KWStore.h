@@ -32,6 +32,8 @@ public:
     virtual void MoveToGroup(const QList<int>& ids, int fromGroupId, int toGroupId) = 0;
     virtual void RemoveFromGroup(const QList<int>& ids, int groupId) = 0;
     virtual QString ProjectDBFilename() const = 0;
+    // Whether the path names one of the open database files, which nothing else may open.
+    virtual bool HoldsFile(const QString& path) const = 0;
 
 signals:
     void NewKws();

@@ -22,6 +22,9 @@ public:
     void input(const QString& text) { m_inputs.enqueue(text); }
     void file(const QString& path) { m_files.enqueue(path); }
     void singleTime(bool dontShowAgain) { m_checks.enqueue(dontShowAgain); }
+    // Each file dialog is shown as the user would see it until its folder is listed, with the
+    // type and icon of every entry, before it is answered.
+    void showFileDialogs(bool show) { m_showFileDialogs = show; }
     // Runs as each message box is asked for, before it is answered.
     void onMessage(std::function<void(const MsgService::Request&)> hook)
     {
@@ -36,7 +39,7 @@ public:
 
     int messageAnswer(const MsgService::Request& request) override;
     QString inputAnswer(const MsgService::Request& request) override;
-    QString fileAnswer(const MsgService::Request& request) override;
+    QString fileAnswer(const MsgService::Request& request, QFileDialog& dialog) override;
     bool singleTimeAnswer(const MsgService::Request& request) override;
 
 private:
@@ -46,5 +49,6 @@ private:
     QQueue<QString> m_files;
     QQueue<bool> m_checks;
     QList<MsgService::Request> m_shown;
+    bool m_showFileDialogs = false;
     std::function<void(const MsgService::Request&)> m_onMessage;
 };

@@ -12,6 +12,7 @@
 
 #include "app/shell/FSingleTimeMsg.h"
 #include "app/shell/InputBox.h"
+#include "app/shell/ProgramFileDialog.h"
 #include "app/shell/StringTable.h"
 
 namespace {
@@ -152,14 +153,12 @@ QString MsgService::openFileName(QWidget* parent, const QString& title, const QS
                                  const QString& folder)
 {
     Request request{Kind::OpenFile, {}, title, 0, {}, filter, folder};
+    ProgramFileDialog shown(parent, title, folder, qtFilter(filter), QFileDialog::AcceptOpen);
     if (Answerer* answerer = current())
-        return answerer->fileAnswer(request);
+        return answerer->fileAnswer(request, shown.dialog());
 
-    QFileDialog dialog(parent, title, folder, qtFilter(filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QFileDialog& dialog = shown.dialog();
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -169,13 +168,11 @@ QString MsgService::saveFileName(QWidget* parent, const QString& title, const QS
                                  const QString& folder)
 {
     Request request{Kind::SaveFile, {}, title, 0, {}, filter, folder};
+    ProgramFileDialog shown(parent, title, folder, qtFilter(filter), QFileDialog::AcceptSave);
     if (Answerer* answerer = current())
-        return withDefaultSuffix(answerer->fileAnswer(request), filter);
+        return withDefaultSuffix(answerer->fileAnswer(request, shown.dialog()), filter);
 
-    QFileDialog dialog(parent, title, folder, qtFilter(filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    QFileDialog& dialog = shown.dialog();
     dialog.setDefaultSuffix(defaultSuffix(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 // Every message box, input box, one-time message and file dialog of the program goes through
@@ -44,7 +45,8 @@ public:
         virtual ~Answerer() = default;
         virtual int messageAnswer(const Request& request) = 0;
         virtual QString inputAnswer(const Request& request) = 0;
-        virtual QString fileAnswer(const Request& request) = 0;
+        // The dialog is the one the user would see, not shown yet.
+        virtual QString fileAnswer(const Request& request, QFileDialog& dialog) = 0;
         virtual bool singleTimeAnswer(const Request& request) = 0;
     };
     // Installs the answerer (none: the user answers) and returns the one it replaces.

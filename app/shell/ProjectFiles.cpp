@@ -14,6 +14,7 @@
 #include "engine/database/DBaser.h"
 #include "engine/platform/CFileUtilities.h"
 #include "engine/platform/CLog.h"
+#include "engine/platform/FileIdentity.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/ZError.h"
 
@@ -42,14 +43,6 @@ QString chosenFile(const QString& typed, const QString& filter)
     if (QFileInfo(typed).isFile())
         return typed;
     return MsgService::withDefaultSuffix(typed, filter);
-}
-
-bool sameFile(const QString& a, const QString& b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    return first.exists() && second.exists() &&
-           first.canonicalFilePath() == second.canonicalFilePath();
 }
 
 } // namespace
@@ -153,8 +146,9 @@ bool ProjectFiles::isOpenFile(const QString& fileName) const
                         zentrel::Folders::dataPath(QStringLiteral("VXWorking"))};
     if (m_log)
         open << m_log->LogFile();
-    return std::any_of(open.cbegin(), open.cend(),
-                       [&](const QString& path) { return sameFile(fileName, path); });
+    return std::any_of(open.cbegin(), open.cend(), [&](const QString& path) {
+        return zentrel::FileIdentity::same(fileName, path);
+    });
 }
 
 void ProjectFiles::NewProject()

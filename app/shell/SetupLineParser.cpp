@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "engine/database/MParser.h"
+#include "engine/database/StoredKeys.h"
 
 namespace {
 
@@ -151,8 +152,9 @@ void SetupLineParser::appendNormalizedAscii(QByteArrayView keyword)
 
 void SetupLineParser::appendNormalized(QByteArrayView keyword, Row& row)
 {
-    const QString kw = zentrel::MParser::NormalizeKW(zentrel::MParser::LowerCase(
-        zentrel::MParser::StripInvisible(QString::fromUtf8(keyword)).trimmed()));
+    const QString kw =
+        zentrel::StoredKeys::identity(zentrel::MParser::NormalizeKW(zentrel::MParser::LowerCase(
+            zentrel::MParser::StripInvisible(QString::fromUtf8(keyword)).trimmed())));
     const QByteArray utf8 = kw.toUtf8();
     m_text.append(utf8.constData(), static_cast<size_t>(utf8.size()));
     if (!utf8.isEmpty() && !isAscii(utf8)) {

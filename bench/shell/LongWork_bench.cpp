@@ -159,7 +159,7 @@ struct RunFiles {
                    {"DROP INDEX IF EXISTS KeywordRankOrder",
                     "DROP INDEX IF EXISTS KeywordCandidateOrder",
                     "DROP INDEX IF EXISTS KeywordToCount", "DROP INDEX IF EXISTS KeywordToLookUp",
-                    "DROP INDEX IF EXISTS KeywordText", "DROP TRIGGER IF EXISTS KeywordCountAdd",
+                    "DROP INDEX IF EXISTS KeywordSpelling", "DROP TRIGGER IF EXISTS KeywordCountAdd",
                     "DROP TRIGGER IF EXISTS KeywordCountRemove",
                     "DROP TRIGGER IF EXISTS KeywordCountRank", "DROP TABLE IF EXISTS KeywordCount",
                     "PRAGMA user_version = 0", "VACUUM"});
@@ -337,7 +337,7 @@ void BM_RawBaseline(benchmark::State& state)
                   "WHERE Searches IS NULL",
                   "CREATE INDEX project.KeywordToLookUp ON Keyword (Relevancy DESC, length(KW)) "
                   "WHERE Relevancy > 2",
-                  "CREATE INDEX project.KeywordText ON Keyword (KW)"})
+                  "CREATE INDEX project.KeywordSpelling ON Keyword (KW COLLATE BINARY)"})
                 execute(handle, sql);
             execute(handle, "COMMIT");
         } else {

@@ -2,6 +2,7 @@
 
 #include "engine/database/CacheIndex.h"
 #include "engine/database/MParser.h"
+#include "engine/database/StoredKeys.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlTransaction.h"
 
@@ -66,8 +67,8 @@ int CacheImportQuery::Unban(const SqlDatabase& ProjectDB, const QStringList& KWs
         "UPDATE project.Keyword SET Relevancy = NULL WHERE Normalized = ?1 AND Relevancy = 0"));
     int changed = 0;
     for (const QString& kw : KWs) {
-        unban.bind(1, MParser::NormalizeKW(
-                          MParser::LowerCase(MParser::TrimBlanks(MParser::StripInvisible(kw)))));
+        unban.bind(1, StoredKeys::identity(MParser::NormalizeKW(
+                          MParser::LowerCase(MParser::TrimBlanks(MParser::StripInvisible(kw))))));
         changed += unban.execute();
         unban.reset();
     }

@@ -4,6 +4,7 @@
 
 #include "engine/database/CountsRefresh.h"
 #include "engine/database/MParser.h"
+#include "engine/database/StoredKeys.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlDate.h"
 
@@ -79,7 +80,8 @@ void CountStore::storeCounts(const SqlDatabase& cache,
     QStringList stored;
     for (const auto& [given, count] : counts) {
         // Stored as the identity of the text a reader sees; nothing left names no keyword.
-        const QString name = MParser::NormalizeKW(MParser::StripInvisible(given));
+        const QString name =
+            StoredKeys::identity(MParser::NormalizeKW(MParser::StripInvisible(given)));
         if (name.isEmpty() || name.size() >= 256)
             continue;
         store.bind(1, name).bind(2, count).bind(3, SqlDate::now());
@@ -91,8 +93,9 @@ void CountStore::storeCounts(const SqlDatabase& cache,
 
 QDateTime CountStore::overDate(const SqlDatabase& project, const QString& kw)
 {
-    const QVariant date = project.scalar(
-        QStringLiteral("SELECT dte FROM cache.Cache WHERE KW = ?1"), {MParser::NormalizeKW(kw)});
+    const QVariant date =
+        project.scalar(QStringLiteral("SELECT dte FROM cache.Cache WHERE KW = ?1"),
+                       {StoredKeys::identity(MParser::NormalizeKW(kw))});
     return date.isNull() ? SqlDate::zeroDate() : SqlDate::fromOle(date.toDouble());
 }
 
@@ -235,8 +238,14 @@ DueCheck CountStore::forLookup(const SqlDatabase& project, const QString& kw, do
 
 void CountStore::updateLookupDate(const SqlDatabase& project, const QString& kw)
 {
-    project.execute(QStringLiteral("UPDATE project.Keyword SET LookupDate = ?1 WHERE KW = ?2"),
-                    {SqlDate::now(), kw});
+    // The spelling as stored through its index; another case of it by a scan.
+    const QVariantList values{SqlDate::now(), kw};
+    if (project.execute(QStringLiteral("UPDATE project.Keyword SET LookupDate = ?1 WHERE KW = ?2 "
+                                       "COLLATE BINARY"),
+                        values) == 0) {
+        project.execute(QStringLiteral("UPDATE project.Keyword SET LookupDate = ?1 WHERE KW = ?2"),
+                        values);
+    }
 }
 
 } // namespace zentrel

@@ -17,6 +17,7 @@
 #include "engine/database/LeadWords.h"
 #include "engine/database/StoredKeys.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/FileIdentity.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlError.h"
@@ -349,6 +350,12 @@ void DBaser::raiseOpenError(const ZError& error, int messageId, const QString& f
     logError(ZError(error.number(), description), 4, source);
     throw ZError(objectError(messageId), EngineMessages::text(messageId, fileName) + description,
                  source);
+}
+
+bool DBaser::HoldsFile(const QString& path) const
+{
+    return (m_projectDBOpened && FileIdentity::same(path, m_projectDBFilename)) ||
+           (m_cacheDBOpened && FileIdentity::same(path, m_cacheDBFilename));
 }
 
 void DBaser::OpenCacheDB(const QString& CacheDBFilename)

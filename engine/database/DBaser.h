@@ -71,6 +71,10 @@ public:
     SqlDatabasePtr ProjectDB() const { return m_files.project(); }
     QString CacheDBFilename() const { return m_cacheDBFilename; }
     QString ProjectDBFilename() const { return m_projectDBFilename; }
+    // Whether the path names the open project's or cache's file (by device and inode): only the
+    // database connections may open those, as closing any other descriptor of a file drops the
+    // connections' locks on it.
+    bool HoldsFile(const QString& path) const;
     void Init(CLogPtr Log);
     void OpenCacheDB(const QString& CacheDBFilename);
     void OpenProjectDB(const QString& ProjectDBFilename);

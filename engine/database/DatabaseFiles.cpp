@@ -1,14 +1,16 @@
 #include "engine/database/DatabaseFiles.h"
 
-#include <sys/stat.h>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "engine/EngineMessages.h"
+#include "engine/database/IndexBuild.h"
 #include "engine/database/KeywordIndexes.h"
+#include "engine/database/ProjectReKey.h"
 #include "engine/database/ProjectSchema.h"
+#include "engine/database/StoredKeys.h"
+#include "engine/platform/FileIdentity.h"
 
 namespace zentrel {
 
@@ -23,16 +25,6 @@ void removeWithCompanions(const QString& fileName)
 {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(fileName + QLatin1String(suffix));
-}
-
-// One file under two names (a link, another spelling of the path) is still one file.
-bool isSameFile(const QString& a, const QString& b)
-{
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 ZError upgradeError(const ZError& cause)
@@ -122,7 +114,7 @@ void DatabaseFiles::openCache(const QString& fileName)
     if (m_cache)
         m_cache->close();
     // One file attached under both names would wait on its own lock at the first write.
-    if (m_project && m_project->isOpen() && isSameFile(m_project->fileName(), fileName))
+    if (m_project && m_project->isOpen() && FileIdentity::same(m_project->fileName(), fileName))
         throw cannotLink(QStringLiteral("The file is the open project database."));
     if (!QFileInfo::exists(fileName))
         copyTemplate(QStringLiteral("Cache.tdb"), fileName);
@@ -139,7 +131,7 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
     auto guard = connection().lock();
     if (m_project)
         m_project->close();
-    if (isSameFile(cacheFile, fileName)) {
+    if (FileIdentity::same(cacheFile, fileName)) {
         const ZError refused(kFileAccessError, QStringLiteral("The file is the open keywords cache "
                                                               "database."));
         upgradeFailed(refused);
@@ -161,6 +153,17 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
             throw upgradeError(error);
         }
         ProjectSchema::addLookupDateField(*opened);
+        try {
+            // Like an index, the keys' form is not needed to open: the engine finds keys
+            // stored before it.
+            if (!StoredKeys::hasFinalSigma(*opened)) {
+                step(QStringLiteral("Updating the keys of the project..."));
+                IndexBuild::run(*opened, QStringLiteral("the new keys of the project's keywords"),
+                                [&] { ProjectReKey::upgrade(*opened); });
+            }
+        } catch (const ZError& error) {
+            indexFailed(error);
+        }
         try {
             step(QStringLiteral("Building the keyword indexes of the project..."));
             KeywordIndexes::ensure(*opened);

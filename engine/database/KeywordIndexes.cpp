@@ -9,10 +9,13 @@ namespace zentrel {
 namespace {
 
 // Each listing reads its rows in index order (the key pkKeyword ends every index); the two
-// listing indexes hold the shown spelling too, so a listing never visits the table.
+// listing indexes hold the shown spelling too, so a listing never visits the table. The shown
+// spelling is not in key form, so its own index orders it by its bytes, as every client does;
+// KeywordText ordered it by the column's NOCASE.
 const char* const kIndexes[] = {
     "DROP INDEX IF EXISTS project.KeywordRanked",
     "DROP INDEX IF EXISTS project.KeywordCandidates",
+    "DROP INDEX IF EXISTS project.KeywordText",
     "CREATE INDEX IF NOT EXISTS project.KeywordRankOrder ON Keyword (Relevancy DESC, Searches "
     "DESC, pkKeyword, KW) WHERE Relevancy IS NOT NULL",
     "CREATE INDEX IF NOT EXISTS project.KeywordCandidateOrder ON Keyword (Searches DESC, "
@@ -21,7 +24,7 @@ const char* const kIndexes[] = {
     "WHERE Searches IS NULL",
     "CREATE INDEX IF NOT EXISTS project.KeywordToLookUp ON Keyword (Relevancy DESC, length(KW)) "
     "WHERE Relevancy > 2",
-    "CREATE INDEX IF NOT EXISTS project.KeywordText ON Keyword (KW)",
+    "CREATE INDEX IF NOT EXISTS project.KeywordSpelling ON Keyword (KW COLLATE BINARY)",
 };
 
 // The count code of a relevancy: 123 candidates, 433 kept, 434 banned, NULL none.
@@ -75,10 +78,11 @@ bool indexesComplete(const SqlDatabase& project)
 {
     return project
         .scalar(QStringLiteral(
-            "SELECT count(*) = 5 AND sum(name IN ('KeywordRanked', 'KeywordCandidates')) = "
-            "0 FROM project.sqlite_master WHERE type = 'index' AND name IN "
+            "SELECT count(*) = 5 AND sum(name IN ('KeywordRanked', 'KeywordCandidates', "
+            "'KeywordText')) = 0 FROM project.sqlite_master WHERE type = 'index' AND name IN "
             "('KeywordRankOrder', 'KeywordCandidateOrder', 'KeywordToCount', "
-            "'KeywordToLookUp', 'KeywordText', 'KeywordRanked', 'KeywordCandidates')"))
+            "'KeywordToLookUp', 'KeywordSpelling', 'KeywordRanked', 'KeywordCandidates', "
+            "'KeywordText')"))
         .toBool();
 }
 

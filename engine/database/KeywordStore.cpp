@@ -4,10 +4,10 @@
 
 #include "engine/database/KeywordIndexes.h"
 #include "engine/database/MParser.h"
+#include "engine/database/StoredKeys.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlError.h"
-#include "engine/platform/SqlFunctions.h"
 
 namespace zentrel {
 
@@ -157,7 +157,7 @@ void KeywordStore::storeKeywords(const SqlDatabase& db, const QStringList& accep
         // keyword and take the whole addition back with it.
         if (kw.isEmpty() || kw.size() > 255 || kw.contains(QChar(0)))
             continue;
-        const QString normalized = MParser::NormalizeKW(kw);
+        const QString normalized = StoredKeys::identity(MParser::NormalizeKW(kw));
         insert.bind(1, kw).bind(2, normalized).bind(3, rank);
         qint64 id = 0;
         if (insert.execute() == 1) {
@@ -179,11 +179,10 @@ void KeywordStore::storeKeywords(const SqlDatabase& db, const QStringList& accep
 
 bool KeywordStore::updateKW(const SqlDatabase& db, const QString& kw)
 {
-    // The spelling is kept but for its invisible characters and the fold of its letters beyond
-    // ASCII, which the text's index needs.
-    const QString spelling = SqlFunctions::keyForm(MParser::StripInvisible(kw));
+    // The spelling is kept but for its invisible characters.
+    const QString spelling = MParser::StripInvisible(kw);
     return db.execute(QStringLiteral("UPDATE project.Keyword SET KW = ?1 WHERE Normalized = ?2"),
-                      {spelling, MParser::NormalizeKW(spelling)}) > 0;
+                      {spelling, StoredKeys::identity(MParser::NormalizeKW(spelling))}) > 0;
 }
 
 std::vector<QVariantList> KeywordStore::pieces(const QVariantList& ids)
@@ -265,7 +264,7 @@ void KeywordStore::normalizeAll(const SqlDatabase& project, const SqlDatabase& c
         try {
             project.execute(
                 QStringLiteral("UPDATE project.Keyword SET Normalized = ?1 WHERE pkKeyword = ?2"),
-                {MParser::NormalizeKW(kw), id});
+                {StoredKeys::identity(MParser::NormalizeKW(kw)), id});
         } catch (const ZError&) {
             try {
                 project.execute(QStringLiteral("DELETE FROM project.Keyword WHERE pkKeyword = ?1"),
@@ -285,7 +284,7 @@ void KeywordStore::normalizeAll(const SqlDatabase& project, const SqlDatabase& c
     const QString remove =
         QStringLiteral("DELETE FROM %1 WHERE KW = ?1").arg(cache.qualified("Cache"));
     for (const QString& kw : cached) {
-        const QString normalized = MParser::NormalizeKW(kw);
+        const QString normalized = StoredKeys::identity(MParser::NormalizeKW(kw));
         if (normalized == kw)
             continue;
         try {

@@ -8,7 +8,6 @@
 
 #include "engine/platform/CUtilities.h"
 #include "engine/platform/ResearchHosts.h"
-#include "engine/platform/SqlFunctions.h"
 
 namespace zentrel {
 
@@ -46,8 +45,43 @@ Invisible invisibleKind(char16_t c)
         return Invisible::Remove;
     const bool bidi = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
                       (c >= 0x2066 && c <= 0x2069);
-    const bool zeroWidth = (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF;
+    const bool zeroWidth = c == 0x200B || c == 0x2060 || c == 0xFEFF;
     return bidi || zeroWidth ? Invisible::Remove : Invisible::Keep;
+}
+
+bool isJoiner(QChar c)
+{
+    return c.unicode() == 0x200C || c.unicode() == 0x200D;
+}
+
+bool isLetterPart(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || QChar::isMark(c);
+}
+
+// The characters on either side of a joiner once the other invisible characters are gone; a
+// joiner at a word's start or end (or beside no letter, as in emoji sequences) joins nothing.
+bool joinsLetters(const QString& cleaned, QStringView rest)
+{
+    if (cleaned.isEmpty())
+        return false;
+    char32_t before = cleaned.back().unicode();
+    if (cleaned.size() > 1 && cleaned.back().isLowSurrogate() &&
+        cleaned.at(cleaned.size() - 2).isHighSurrogate())
+        before = QChar::surrogateToUcs4(cleaned.at(cleaned.size() - 2), cleaned.back());
+    if (!isLetterPart(before))
+        return false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QChar c = rest.at(i);
+        if (isJoiner(c) || invisibleKind(c.unicode()) == Invisible::Remove)
+            continue;
+        if (invisibleKind(c.unicode()) != Invisible::Keep)
+            return false;
+        if (c.isHighSurrogate() && i + 1 < rest.size() && rest.at(i + 1).isLowSurrogate())
+            return isLetterPart(QChar::surrogateToUcs4(c, rest.at(i + 1)));
+        return isLetterPart(c.unicode());
+    }
+    return false;
 }
 } // namespace
 
@@ -64,7 +98,9 @@ QString MParser::TrimBlanks(const QString& text)
 
 QString MParser::StripInvisible(const QString& text)
 {
-    const auto isKept = [](QChar c) { return invisibleKind(c.unicode()) == Invisible::Keep; };
+    const auto isKept = [](QChar c) {
+        return invisibleKind(c.unicode()) == Invisible::Keep && !isJoiner(c);
+    };
     const auto first = std::find_if_not(text.cbegin(), text.cend(), isKept);
     if (first == text.cend())
         return text;
@@ -74,7 +110,9 @@ QString MParser::StripInvisible(const QString& text)
     for (auto it = first; it != text.cend(); ++it) {
         switch (invisibleKind(it->unicode())) {
         case Invisible::Keep:
-            cleaned.append(*it);
+            if (!isJoiner(*it) ||
+                joinsLetters(cleaned, QStringView(text).sliced(it - text.cbegin() + 1)))
+                cleaned.append(*it);
             break;
         case Invisible::Blank:
             cleaned.append(QLatin1Char(' '));
@@ -98,7 +136,7 @@ QString MParser::LowerCase(const QString& text)
             lower += QStringView(QChar::fromUcs4(one.toUcs4().value(0, letter)));
         }
     }
-    return SqlFunctions::keyForm(lower);
+    return lower;
 }
 
 QString MParser::NormalizeKW(const QString& kw)

@@ -13,15 +13,16 @@ public:
     // Keyword text as a reader sees it, applied wherever keyword text is stored. Tab, line feed
     // and carriage return become blanks. Removed: the other control characters (U+0000 to
     // U+001F, U+007F to U+009F), the bidirectional controls U+061C, U+200E, U+200F, U+202A to
-    // U+202E and U+2066 to U+2069, and the zero-width characters U+200B, U+200C, U+200D, U+2060
-    // and U+FEFF (the joiners too, though emoji sequences and some scripts use them). Everything
-    // else stays, blanks and case included.
+    // U+202E and U+2066 to U+2069, the zero-width characters U+200B, U+2060 and U+FEFF, and the
+    // non-joiner and joiner U+200C and U+200D where they join nothing: they stay between two
+    // letters (or marks), where Persian and Indic spelling needs them. Everything else stays,
+    // blanks and case included.
     static QString StripInvisible(const QString& text);
 
     // Lower case, one character for one: a letter whose lower case would be two characters
     // ("İ" gives "i" and a combining dot) takes its single-character mapping ("i"), so a keyword
-    // keeps its length and its identity. Then folded as keys are stored (SqlFunctions::keyForm):
-    // "µ" (micro sign) gives "μ", final "ς" gives "σ", "ſ" gives "s".
+    // keeps its length and its identity. Nothing else is folded: final "ς" stays "ς" (only the
+    // keys take their folded form, StoredKeys).
     static QString LowerCase(const QString& text);
 
     // The keyword's identity: "-" and "~" become blanks, runs of blanks one blank, the words

@@ -21,27 +21,66 @@ namespace {
 
 struct KeywordKeys {
     qint64 id = 0;
-    QString kw;
     QString identity;
-    bool identityChanged = false;
 };
 
+// The identities to re-key; the shown spelling stays as it is.
 std::vector<KeywordKeys> keywordsToReKey(const SqlDatabase& project)
 {
     std::vector<KeywordKeys> changed;
-    auto rows = project.query(QStringLiteral("SELECT pkKeyword, KW, Normalized FROM "
-                                             "project.Keyword WHERE ") +
-                              StoredKeys::beyondAscii("KW") + QStringLiteral(" OR ") +
-                              StoredKeys::beyondAscii("Normalized"));
+    auto rows =
+        project.query(QStringLiteral("SELECT pkKeyword, Normalized FROM project.Keyword WHERE ") +
+                      StoredKeys::beyondAscii("Normalized"));
     while (rows.next()) {
-        const QString kw = rows.text(1);
-        const QString identity = rows.text(2);
-        KeywordKeys keys{rows.int64(0), SqlFunctions::keyForm(kw), StoredKeys::identity(identity)};
-        keys.identityChanged = keys.identity != identity;
-        if (keys.identityChanged || keys.kw != kw)
+        const QString identity = rows.text(1);
+        KeywordKeys keys{rows.int64(0), StoredKeys::identity(identity)};
+        if (keys.identity != identity)
             changed.push_back(std::move(keys));
     }
     return changed;
+}
+
+bool isGreekLetter(QChar c)
+{
+    return c.isLetter() && c.script() == QChar::Script_Greek;
+}
+
+// The shown spelling with each word-final small sigma of a Greek word written as final sigma.
+QString withFinalSigma(const QString& kw)
+{
+    QString spelling = kw;
+    for (qsizetype i = 1; i < spelling.size(); ++i) {
+        const bool wordEnds = i + 1 == spelling.size() || !spelling.at(i + 1).isLetterOrNumber();
+        if (spelling.at(i) == QChar(0x03C3) && wordEnds && isGreekLetter(spelling.at(i - 1)))
+            spelling[i] = QChar(0x03C2);
+    }
+    return spelling;
+}
+
+// An earlier build stored the shown spelling folded, final sigma as "σ": it is given back. The
+// text's index of that build ordered by NOCASE, which does not agree with other clients once
+// the spelling is not folded; KeywordIndexes makes the one that does.
+void giveBackFinalSigma(const SqlDatabase& project)
+{
+    project.execute(QStringLiteral("DROP INDEX IF EXISTS project.KeywordText"));
+    std::vector<std::pair<qint64, QString>> changed;
+    {
+        auto rows = project.query(
+            QStringLiteral("SELECT pkKeyword, KW FROM project.Keyword WHERE instr(KW, ?1) > 0"),
+            {QString(QChar(0x03C3))});
+        while (rows.next()) {
+            const QString kw = rows.text(1);
+            const QString spelling = withFinalSigma(kw);
+            if (spelling != kw)
+                changed.emplace_back(rows.int64(0), spelling);
+        }
+    }
+    auto update =
+        project.query(QStringLiteral("UPDATE project.Keyword SET KW = ?1 WHERE pkKeyword = ?2"));
+    for (const auto& [id, spelling] : changed) {
+        update.bind(1, spelling).bind(2, id);
+        update.execute();
+    }
 }
 
 struct IndexDef {
@@ -150,13 +189,12 @@ void reKeyKeywords(const SqlDatabase& project, const std::vector<KeywordKeys>& c
         project.execute(QStringLiteral("DROP INDEX project.") + SqlConnection::quoted(index.name));
     QSet<qint64> reKeyed;
     {
-        auto update = project.query(QStringLiteral(
-            "UPDATE project.Keyword SET KW = ?1, Normalized = ?2 WHERE pkKeyword = ?3"));
+        auto update = project.query(
+            QStringLiteral("UPDATE project.Keyword SET Normalized = ?1 WHERE pkKeyword = ?2"));
         for (const KeywordKeys& keys : changed) {
-            update.bind(1, keys.kw).bind(2, keys.identity).bind(3, keys.id);
+            update.bind(1, keys.identity).bind(2, keys.id);
             update.execute();
-            if (keys.identityChanged)
-                reKeyed.insert(keys.id);
+            reKeyed.insert(keys.id);
         }
     }
     mergeSameIdentities(project, reKeyed);
@@ -169,17 +207,22 @@ void reKeyKeywords(const SqlDatabase& project, const std::vector<KeywordKeys>& c
 bool ProjectReKey::upgrade(const SqlDatabase& project)
 {
     auto guard = project.lock();
-    if (StoredKeys::isReKeyed(project))
+    if (StoredKeys::hasFinalSigma(project))
         return false;
     SqlTransaction transaction(project.connection());
-    const std::vector<KeywordKeys> changed = keywordsToReKey(project);
-    if (!changed.empty()) {
-        reKeyKeywords(project, changed);
-        CountsRefresh::markAll(project);
+    bool changes = false;
+    if (!StoredKeys::isReKeyed(project)) {
+        const std::vector<KeywordKeys> changed = keywordsToReKey(project);
+        if (!changed.empty()) {
+            reKeyKeywords(project, changed);
+            CountsRefresh::markAll(project);
+            changes = true;
+        }
     }
-    StoredKeys::markReKeyed(project);
+    giveBackFinalSigma(project);
+    StoredKeys::markFinalSigma(project);
     transaction.commit();
-    return !changed.empty();
+    return changes;
 }
 
 } // namespace zentrel

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include "engine/database/ProjectReKey.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlTransaction.h"
@@ -20,7 +19,6 @@ void ProjectSchema::upgrade(const SqlDatabase& project)
             QStringLiteral("The file has no table 'Keyword': it is no project database."));
     if (!project.hasTable(QStringLiteral("Group")))
         addGroups(project);
-    ProjectReKey::upgrade(project);
     transaction.commit();
 }
 

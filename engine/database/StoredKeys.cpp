@@ -8,6 +8,21 @@ namespace zentrel {
 
 namespace {
 constexpr int kKeysFolded = 1;
+constexpr int kFinalSigma = 2;
+
+int versionOf(const SqlDatabase& db)
+{
+    return db
+        .scalar(QStringLiteral("PRAGMA %1.user_version").arg(SqlConnection::quoted(db.schema())))
+        .toInt();
+}
+
+void markVersion(const SqlDatabase& db, int version)
+{
+    db.execute(QStringLiteral("PRAGMA %1.user_version = %2")
+                   .arg(SqlConnection::quoted(db.schema()))
+                   .arg(version));
+}
 } // namespace
 
 QString StoredKeys::identity(const QString& key)
@@ -18,16 +33,23 @@ QString StoredKeys::identity(const QString& key)
 
 bool StoredKeys::isReKeyed(const SqlDatabase& db)
 {
-    return db.scalar(
-                 QStringLiteral("PRAGMA %1.user_version").arg(SqlConnection::quoted(db.schema())))
-               .toInt() >= kKeysFolded;
+    return versionOf(db) >= kKeysFolded;
 }
 
 void StoredKeys::markReKeyed(const SqlDatabase& db)
 {
-    db.execute(QStringLiteral("PRAGMA %1.user_version = %2")
-                   .arg(SqlConnection::quoted(db.schema()))
-                   .arg(kKeysFolded));
+    if (versionOf(db) < kKeysFolded)
+        markVersion(db, kKeysFolded);
+}
+
+bool StoredKeys::hasFinalSigma(const SqlDatabase& db)
+{
+    return versionOf(db) >= kFinalSigma;
+}
+
+void StoredKeys::markFinalSigma(const SqlDatabase& db)
+{
+    markVersion(db, kFinalSigma);
 }
 
 QString StoredKeys::beyondAscii(const char* column)

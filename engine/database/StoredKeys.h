@@ -18,6 +18,10 @@ public:
     // Whether the file's keys were re-keyed (or stored in key form from the start).
     static bool isReKeyed(const SqlDatabase& db);
     static void markReKeyed(const SqlDatabase& db);
+    // Whether a project's shown spellings have their final sigma back (an earlier build folded
+    // them like keys); marks the keys re-keyed too.
+    static bool hasFinalSigma(const SqlDatabase& db);
+    static void markFinalSigma(const SqlDatabase& db);
     // The condition that a text column's value is beyond ASCII: only those change with the fold.
     static QString beyondAscii(const char* column);
 };

@@ -245,6 +245,7 @@ public:
                 row->groups.remove(groupId);
     }
     QString ProjectDBFilename() const override { return fileName; }
+    bool HoldsFile(const QString& path) const override { return path == fileName; }
 };
 
 // The main window's side: tabs mapped to pages.

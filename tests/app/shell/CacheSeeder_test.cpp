@@ -8,6 +8,7 @@
 #include "app/shell/CacheSeeder.h"
 #include "app/shell/ProgramSettings.h"
 #include "engine/database/MParser.h"
+#include "engine/database/StoredKeys.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/SqlConnection.h"
 #include "engine/platform/SqlDate.h"
@@ -125,10 +126,12 @@ TEST(CacheSeeder, EveryLineIsReadAsTheEngineNormalisesIt)
     testsupport::TempHome home;
     const QString cache = freshCache(home);
     const QStringList keywords = {
-        "  Blue-Widget  ", "cheap~blue  shoes", "z a  m",   " Tab\tx", "Café Noir",
-        "ÉCLAIR au",       "İSTANBUL x",        "x-ray- -", "Zebra",   "b A"};
-    const QStringList counts = {"1", " 12 ",       "+5",          "-3", "007",
-                                "6", "2147483647", "-2147483648", "0",  "42"};
+        "  Blue-Widget  ", "cheap~blue  shoes", "z a  m", " Tab\tx", "Café Noir", "ÉCLAIR au",
+        "İSTANBUL x", "x-ray- -", "Zebra", "b A",
+        // Stored in the form of keys: the fold of "µ" sorts after "ñ", final sigma is "σ".
+        "µz Ña", "ΛΌΓΟΣ σου"};
+    const QStringList counts = {"1",          " 12 ",        "+5", "-3", "007", "6",
+                                "2147483647", "-2147483648", "0",  "42", "3",   "4"};
     QByteArray text;
     for (int i = 0; i < keywords.size(); ++i)
         text += counts[i].toUtf8() + "\t" + keywords[i].toUtf8() + "\r\n";
@@ -142,13 +145,16 @@ TEST(CacheSeeder, EveryLineIsReadAsTheEngineNormalisesIt)
     QMap<QString, int> expected;
     for (int i = 0; i < keywords.size(); ++i) {
         const QString field = i == 3 ? QStringLiteral("Tab") : keywords[i]; // a tab ends the field
-        expected.insert(zentrel::MParser::NormalizeKW(zentrel::MParser::LowerCase(field.trimmed())),
+        expected.insert(zentrel::StoredKeys::identity(zentrel::MParser::NormalizeKW(
+                            zentrel::MParser::LowerCase(field.trimmed()))),
                         counts[i].trimmed().toInt());
     }
     QMap<QString, int> stored;
     for (const Row& row : rows(cache))
         stored.insert(row.kw, row.count);
     EXPECT_EQ(stored, expected);
+    EXPECT_EQ(stored.value("ña μz"), 3);
+    EXPECT_EQ(stored.value("λόγοσ σου"), 4);
 }
 
 TEST(CacheSeeder, TheFirstOfEqualKeysAnywhereInTheFileIsStored)

@@ -16,7 +16,7 @@ constexpr int kKeywords = 40000;
 // What the keyword indexes of a project and the keyword index of a cache consist of.
 const QString kProjectIndexes = "SELECT count(*) FROM project.sqlite_master WHERE name IN "
                                 "('KeywordRankOrder', 'KeywordCandidateOrder', 'KeywordToCount', "
-                                "'KeywordToLookUp', 'KeywordText', 'KeywordCount', "
+                                "'KeywordToLookUp', 'KeywordSpelling', 'KeywordCount', "
                                 "'KeywordCountAdd', 'KeywordCountRemove', 'KeywordCountRank')";
 const QString kCacheIndex = "SELECT count(*) FROM cache.sqlite_master WHERE name LIKE 'CacheText%' "
                             "OR name IN ('CacheGeneration', 'CacheTextAdd', 'CacheTextRemove', "
@@ -54,7 +54,7 @@ protected:
         makeOlder(projectFile,
                   {"DROP INDEX KeywordRankOrder", "DROP INDEX KeywordCandidateOrder",
                    "DROP INDEX KeywordToCount", "DROP INDEX KeywordToLookUp",
-                   "DROP INDEX KeywordText", "DROP TRIGGER KeywordCountAdd",
+                   "DROP INDEX KeywordSpelling", "DROP TRIGGER KeywordCountAdd",
                    "DROP TRIGGER KeywordCountRemove", "DROP TRIGGER KeywordCountRank",
                    "DROP TABLE KeywordCount", "DROP TRIGGER IF EXISTS CountsSyncedWatch",
                    "DROP TABLE IF EXISTS CountsSynced", "DROP TABLE KWGroup",
@@ -127,6 +127,49 @@ TEST_F(DBaserFullDisk, IndexesThatDoNotFitAreLeftOutAndTheFilesOpenAndServeEvery
         EXPECT_EQ(CacheImportQuery::Run(*later.ProjectDB(), {"garden"}, false).front().KW,
                   QString("cached %1 garden").arg(kKeywords));
     }
+}
+
+// A project written before the keys took their folded form, whose every keyword holds a Greek
+// word: its one-time re-key does not fit either, and the file opens as it is.
+TEST_F(DBaserFullDisk, AnOlderProjectWhoseKeysDoNotFitTheirReKeyOpensAsItIs)
+{
+    const QString word = QString::fromUtf8("\u03bb\u03cc\u03b3\u03bf\u03c2");
+    {
+        auto older = SqlConnection::open(olderProject);
+        older->exec(QStringLiteral("UPDATE Keyword SET KW = KW || ' %1', Normalized = Normalized "
+                                   "|| ' %1'; PRAGMA user_version = 0; VACUUM;")
+                        .arg(word));
+    }
+    startFromOlderFiles();
+    {
+        testsupport::SmallDisk disk(600 * 1024);
+        DBaser opened;
+        opened.Init(log);
+        ASSERT_NO_THROW(opened.OpenCacheDB(cacheFile));
+        ASSERT_NO_THROW(opened.OpenProjectDB(projectFile));
+        EXPECT_TRUE(logText().contains("Could not build the new keys of the project's keywords '" +
+                                       projectFile + "' (database or disk is full)"))
+            << logText().toStdString();
+        EXPECT_LT(QFileInfo(projectFile + "-wal").size(), 64 * 1024);
+        // The engine finds the keys as they are.
+        EXPECT_EQ(opened.GetCount(123), kKeywords);
+        CDataNode operation;
+        opened.AddKWs(words({"kw7 plant " + word}), operation);
+        EXPECT_EQ(opened.GetCount(123), kKeywords);
+        EXPECT_EQ(opened.ProjectDB()->scalar("PRAGMA project.user_version").toInt(), 0);
+        opened.Finalize();
+    }
+    // With room, the next open re-keys.
+    DBaser later;
+    later.Init(log);
+    later.OpenCacheDB(cacheFile);
+    later.OpenProjectDB(projectFile);
+    EXPECT_EQ(
+        later.ProjectDB()->scalar("SELECT Normalized FROM Keyword WHERE pkKeyword = 7").toString(),
+        QString::fromUtf8("kw7 plant \u03bb\u03cc\u03b3\u03bf\u03c3"));
+    EXPECT_EQ(later.ProjectDB()->scalar("SELECT KW FROM Keyword WHERE pkKeyword = 7").toString(),
+              QString("kw7 plant " + word));
+    EXPECT_EQ(later.GetCount(123), kKeywords);
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(KeywordIndexesTest, ListingsAndPicksReadAnIndexInOrder)
         {"SELECT KW FROM Keyword WHERE Relevancy > 2 AND (LookupDate IS NULL OR LookupDate < 5) "
          "ORDER BY Relevancy DESC, length(KW), pkKeyword LIMIT 1",
          false},
-        {"UPDATE Keyword SET LookupDate = 1 WHERE KW = 'x'", false},
+        {"UPDATE Keyword SET LookupDate = 1 WHERE KW = 'x' COLLATE BINARY", false},
     };
     for (const Case& c : cases) {
         const QString steps = plan(c.sql);

@@ -27,7 +27,7 @@ TEST(MParserNormalizeKW, Identity)
         EXPECT_EQ(MParser::NormalizeKW(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
-TEST(MParserLowerCase, OneCharacterForOneInTheFormOfKeys)
+TEST(MParserLowerCase, OneCharacterForOneAndNothingElseFolded)
 {
     const struct {
         const char* in;
@@ -39,12 +39,13 @@ TEST(MParserLowerCase, OneCharacterForOneInTheFormOfKeys)
         {"\xF0\x90\x90\x80x", "\xF0\x90\x90\xA8x"},               // a letter beyond 16 bits
         {"\xC3\x9F", "\xC3\x9F"},                    // ß has no upper-case pair to lose
         {"\xC4\xB0\xEF\xBB\xBFx", "i\xEF\xBB\xBFx"}, // İ and a zero-width no-break space
-        // Folded as keys are stored: micro sign, final sigma, long s, Kelvin sign, Cherokee.
-        {"5 \xC2\xB5g", "5 \xCE\xBCg"},
-        {"\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x83"},
-        {"\xC5\xBFun", "sun"},
+        // Lower case only, not folded as keys are: micro sign, final sigma and long s stay;
+        // the Kelvin sign and an upper-case Cherokee letter have lower cases.
+        {"5 \xC2\xB5g", "5 \xC2\xB5g"},
+        {"\xCE\x9B\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82", "\xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82"},
+        {"\xC5\xBFun", "\xC5\xBFun"},
         {"5 \xE2\x84\xAA", "5 k"},
-        {"\xE1\x8E\xA0 \xEA\xAD\xB0", "\xE1\x8E\xA0 \xE1\x8E\xA0"},
+        {"\xE1\x8E\xA0 \xEA\xAD\xB0", "\xEA\xAD\xB0 \xEA\xAD\xB0"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -72,9 +73,18 @@ TEST(MParserStripInvisible, ControlBidiAndZeroWidthCharacters)
          QStringLiteral("xyz lrq")},
         {QStringLiteral("blue\u200B widgets"), QStringLiteral("blue widgets")},
         {QStringLiteral("\uFEFFbom a\u2060b"), QStringLiteral("bom ab")},
+        // The joiners stay between letters (and marks), where they are spelling; elsewhere
+        // (emoji sequences, a word's ends) they join nothing.
         {QStringLiteral("\U0001F469\u200D\U0001F4BB n\u200Cw"),
-         QStringLiteral("\U0001F469\U0001F4BB nw")},
+         QStringLiteral("\U0001F469\U0001F4BB n\u200Cw")},
         {QStringLiteral("\u200B\u200C\u200D"), QStringLiteral("")},
+        {QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+         QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645")},
+        {QStringLiteral("\u0915\u094D\u200D\u0937"), QStringLiteral("\u0915\u094D\u200D\u0937")},
+        {QStringLiteral("\u200Cab\u200D cd\u200C\u200D e\u200C\u200Df \u200Dg"),
+         QStringLiteral("ab cd e\u200Cf g")},
+        {QStringLiteral("a\u200C\u200Bb \U00010400\u200C\U00010401"),
+         QStringLiteral("a\u200Cb \U00010400\u200C\U00010401")},
         // Other spaces, letters and marks stay.
         {QStringLiteral("no\u00A0break caf\u00E9 e\u0301 \u00AD\u2028"),
          QStringLiteral("no\u00A0break caf\u00E9 e\u0301 \u00AD\u2028")},

@@ -1,7 +1,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "engine/database/KeywordTable.h"
 #include "engine/database/MParser.h"
+#include "engine/database/enKWKind.h"
 #include "engine/platform/SqlConnection.h"
 #include "engine/platform/SqlDate.h"
 #include "tests/engine/database/DBaserFixture.h"
@@ -139,10 +141,10 @@ TEST_F(StoredKeys, KeysStoredNowAreInTheOrderOfEverySQLiteClient)
         stored << s.stored;
     addKeywords(stored + everyDifferingLetter());
     countEverySpelling();
-    // A respelling keeps its letters as given but for their fold.
+    // A respelling keeps its letters as given.
     EXPECT_TRUE(db->UpdateKW(QString::fromUtf8("Dose 5 \u00b5g")));
     EXPECT_EQ(projectScalar("SELECT KW FROM Keyword WHERE KW LIKE 'Dose%'").toString(),
-              QString::fromUtf8("Dose 5 \u03bcg"));
+              QString::fromUtf8("Dose 5 \u00b5g"));
     expectSound("after storing");
 
     reindexByTheClient();
@@ -150,6 +152,103 @@ TEST_F(StoredKeys, KeysStoredNowAreInTheOrderOfEverySQLiteClient)
     reopen();
     expectEveryKeywordFound("after the client's REINDEX");
     expectSound("after the engine wrote again");
+}
+
+TEST_F(StoredKeys, ShownKeywordsKeepTheirSpellingOnlyTheKeysAreFolded)
+{
+    openBoth();
+    const QString greek =
+        QString::fromUtf8("\u039b\u03cc\u03b3\u03bf\u03c2 \u039a\u03b1\u03bb\u03cc\u03c2");
+    const QString greekShown =
+        QString::fromUtf8("\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u03bb\u03cc\u03c2");
+    // "I want" in Persian, with and without its zero-width non-joiner: two spellings, two words.
+    const QString joined = QString::fromUtf8("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645");
+    const QString unjoined = QString::fromUtf8("\u0645\u06cc\u062e\u0648\u0627\u0647\u0645");
+    const QString accented = QString::fromUtf8("Caf\u00e9 Cr\u00e8me");
+    // Joiners that join nothing, at a word's ends, go.
+    const QString loose = QString::fromUtf8("\u200cloose\u200d \u200dends\u200c");
+    // Shown texts whose order by their folds is not their order by their bytes: final sigma
+    // and a sigma typed at a word's end, the micro sign and mu.
+    const QStringList unfolded = {QString::fromUtf8("\u03bb\u03b1\u03c2 \u03b2\u03ae\u03c4\u03b1"),
+                                  QString::fromUtf8("\u03bb\u03b1\u03c3 \u03ac\u03bb\u03c6\u03b1"),
+                                  QString::fromUtf8("5 \u00b5z dose"),
+                                  QString::fromUtf8("5 \u03bca dose")};
+    addKeywords(QStringList{greek, joined, unjoined, accented, loose} + unfolded);
+    const QStringList shown = QStringList{greekShown, joined, unjoined,
+                                          QString::fromUtf8("caf\u00e9 cr\u00e8me"), "loose ends"} +
+                              unfolded;
+    EXPECT_EQ(column("SELECT KW FROM Keyword ORDER BY pkKeyword"), shown);
+    EXPECT_EQ(projectScalar("SELECT Normalized FROM Keyword WHERE pkKeyword = 1").toString(),
+              QString::fromUtf8("\u03ba\u03b1\u03bb\u03cc\u03c3 \u03bb\u03cc\u03b3\u03bf\u03c3"));
+    KeywordTable listed = db->getKWs(kwk_raw);
+    QStringList listedTexts = listed.texts;
+    listedTexts.sort();
+    QStringList sortedShown = shown;
+    sortedShown.sort();
+    EXPECT_EQ(listedTexts, sortedShown);
+
+    EXPECT_TRUE(db->UpdateKW(greekShown));
+    EXPECT_EQ(projectScalar("SELECT KW FROM Keyword WHERE pkKeyword = 1").toString(), greekShown);
+    // The counts of the shown spelling reach it.
+    CDataNode counts;
+    counts.Attributes().Add(greekShown, 40);
+    counts.Attributes().Add(joined, 30);
+    db->AddOvertured(counts, {});
+    EXPECT_EQ(projectScalar("SELECT Searches FROM Keyword WHERE pkKeyword = 1").toInt(), 40);
+    EXPECT_EQ(projectScalar("SELECT Searches FROM Keyword WHERE pkKeyword = 2").toInt(), 30);
+    EXPECT_TRUE(projectScalar("SELECT Searches FROM Keyword WHERE pkKeyword = 3").isNull());
+    db->UpdateLookupDate(greekShown);
+    EXPECT_FALSE(projectScalar("SELECT LookupDate FROM Keyword WHERE pkKeyword = 1").isNull());
+    expectSound("after storing");
+
+    reindexByTheClient();
+    expectSound("after the client's REINDEX");
+    reopen();
+    addKeywords(QStringList{greek, joined, unjoined, accented} + unfolded);
+    EXPECT_EQ(keywordCount(), 9);
+    EXPECT_EQ(column("SELECT KW FROM Keyword ORDER BY pkKeyword"), shown);
+    expectSound("after the engine wrote again");
+}
+
+TEST_F(StoredKeys, TheFinalSigmaAnEarlierBuildFoldedIsGivenBackOnce)
+{
+    openBoth();
+    db.reset();
+    {
+        // As the earlier build left it: the shown text folded, its index in NOCASE order.
+        auto project = SqlConnection::open(projectFile);
+        project->exec("DROP INDEX IF EXISTS KeywordSpelling");
+        project->exec("CREATE INDEX KeywordText ON Keyword (KW)");
+        project->exec(
+            QString::fromUtf8("INSERT INTO Keyword (KW, Normalized) VALUES "
+                              "('\u03bb\u03cc\u03b3\u03bf\u03c3 \u03ba\u03b1\u03bb\u03cc\u03c3', "
+                              "'\u03ba\u03b1\u03bb\u03cc\u03c3 \u03bb\u03cc\u03b3\u03bf\u03c3'), "
+                              "('\u03c3 \u03c3\u03b1\u03c3-\u03c3\u03bf\u03c3.', "
+                              "'\u03c3 \u03c3\u03b1\u03c3 \u03c3\u03bf\u03c3.'), "
+                              "('plain \u03c3words', 'plain \u03c3words')"));
+        project->exec("PRAGMA user_version = 1");
+    }
+    reopen();
+    EXPECT_EQ(column("SELECT KW FROM Keyword ORDER BY pkKeyword"),
+              QStringList({QString::fromUtf8(
+                               "\u03bb\u03cc\u03b3\u03bf\u03c2 \u03ba\u03b1\u03bb\u03cc\u03c2"),
+                           QString::fromUtf8("\u03c3 \u03c3\u03b1\u03c2-\u03c3\u03bf\u03c2."),
+                           QString::fromUtf8("plain \u03c3words")}));
+    EXPECT_EQ(column("SELECT Normalized FROM Keyword ORDER BY pkKeyword").first(),
+              QString::fromUtf8("\u03ba\u03b1\u03bb\u03cc\u03c3 \u03bb\u03cc\u03b3\u03bf\u03c3"));
+    EXPECT_EQ(
+        projectScalar("SELECT count(*) FROM sqlite_master WHERE name = 'KeywordText'").toInt(), 0);
+    expectSound("after the upgrade");
+
+    // Once: a final "σ" stored afterwards by another program stays.
+    {
+        auto project = SqlConnection::open(projectFile);
+        project->exec(QString::fromUtf8("UPDATE Keyword SET KW = 'plain \u03c3word\u03c3' WHERE "
+                                        "pkKeyword = 3"));
+    }
+    reopen();
+    EXPECT_EQ(projectScalar("SELECT KW FROM Keyword WHERE pkKeyword = 3").toString(),
+              QString::fromUtf8("plain \u03c3word\u03c3"));
 }
 
 // Rows as an older engine stored them: keys lower-cased but not folded.
@@ -241,10 +340,10 @@ protected:
         // The row that holds the new identity already stays, with the highest relevancy, the
         // memberships and operations of every row merged into it and the latest lookup date.
         const QStringList expected = {
-            QString::fromUtf8("1|5 \u03bcg dose|5 dose \u03bcg|3|10|-|") + top + "|{o1}",
+            QString::fromUtf8("1|5 \u00b5g dose|5 dose \u03bcg|3|10|-|") + top + "|{o1}",
             QString::fromUtf8("3|\u00f1u \u03bcg|\u00f1u \u03bcg|") + (vacuumed ? "1" : "0") +
                 "|5|50.0|" + top + "," + other + "|{o1},{o2},{o3}",
-            QString::fromUtf8("4|\u03bb\u03cc\u03b3\u03bf\u03c3 word|word "
+            QString::fromUtf8("4|\u03bb\u03cc\u03b3\u03bf\u03c2 word|word "
                               "\u03bb\u03cc\u03b3\u03bf\u03c3|5|3|-||{o1}"),
             "5|plain words|plain words|2|4|-|" + other + "|",
         };
