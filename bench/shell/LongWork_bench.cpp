@@ -159,7 +159,8 @@ struct RunFiles {
                    {"DROP INDEX IF EXISTS KeywordRankOrder",
                     "DROP INDEX IF EXISTS KeywordCandidateOrder",
                     "DROP INDEX IF EXISTS KeywordToCount", "DROP INDEX IF EXISTS KeywordToLookUp",
-                    "DROP INDEX IF EXISTS KeywordSpelling", "DROP TRIGGER IF EXISTS KeywordCountAdd",
+                    "DROP INDEX IF EXISTS KeywordSpelling",
+                    "DROP TRIGGER IF EXISTS KeywordCountAdd",
                     "DROP TRIGGER IF EXISTS KeywordCountRemove",
                     "DROP TRIGGER IF EXISTS KeywordCountRank", "DROP TABLE IF EXISTS KeywordCount",
                     "PRAGMA user_version = 0", "VACUUM"});

@@ -814,6 +814,7 @@ public:
         m_store.DeleteKWs(ids);
     }
     bool UpdateKW(const QString& kw) override { return m_store.UpdateKW(kw); }
+    bool HoldsFile(const QString& path) const override { return m_store.HoldsFile(path); }
     void AddToGroup(const QList<int>& ids, int groupId) override
     {
         calls.emplace_back(QStringLiteral("AddToGroup"), ids);
