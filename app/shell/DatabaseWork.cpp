@@ -16,6 +16,7 @@
 
 #include "app/shell/StringTable.h"
 #include "engine/database/DBaser.h"
+#include "engine/platform/LockWait.h"
 
 namespace {
 
@@ -90,9 +91,14 @@ void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function
                                         &QProgressDialog::setLabelText, Qt::QueuedConnection);
     const CloseHold hold(window);
 
+    // Before the loop runs the research timers' ticks.
+    const zentrel::DBaser::Busy busy(db);
+
     QEventLoop loop;
     std::exception_ptr failure;
     std::thread worker([&] {
+        // The user waits for the work as on the user-interface thread.
+        const zentrel::LockWait wait(zentrel::LockWait::ForUser);
         try {
             work();
         } catch (...) {

@@ -4,12 +4,12 @@
 
 #include <thread>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlFunctions.h"
 
@@ -19,13 +19,6 @@ namespace {
 
 constexpr size_t kIdlePerStatement = 4;
 constexpr std::chrono::milliseconds kBusyPoll{10};
-
-// The thread of the user interface, which must never wait long.
-bool onApplicationThread()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
-}
 
 // Whether another connection holds the file's write lock: a write transaction that does not
 // wait fails at once.
@@ -57,6 +50,12 @@ QStringList busyFiles(sqlite3* db)
             held << candidates.last();
     }
     return held.isEmpty() ? candidates : held;
+}
+
+SqlError lockedError(int code, const QStringList& files)
+{
+    return SqlError(code, QStringLiteral("The database file '%1' is locked by another program.")
+                              .arg(files.join(QStringLiteral("' or '"))));
 }
 
 } // namespace
@@ -100,7 +99,7 @@ SqlConnection::~SqlConnection()
 std::unique_lock<std::recursive_mutex> SqlConnection::lock() const
 {
     std::unique_lock<std::recursive_mutex> guard(m_mutex, std::try_to_lock);
-    if (guard.owns_lock() || !onApplicationThread()) {
+    if (guard.owns_lock() || LockWait::current() == LockWait::Long) {
         if (!guard.owns_lock())
             guard.lock();
         return guard;
@@ -122,11 +121,20 @@ bool SqlConnection::keepWaiting(int count)
     if (count == 0)
         m_busySince = now;
     const auto waited = now - m_busySince;
-    if (waited >= kInteractiveBusyWait) {
-        // Held longer than the application's thread waits: another program's lock, not a
-        // short write of this program's own, so a worker gives the connection up to that thread.
-        if (onApplicationThread() || m_interactiveWaiters.load() > 0 || waited >= kWorkerBusyWait)
+    switch (LockWait::current()) {
+    case LockWait::Never:
+        return false;
+    case LockWait::ForUser:
+        if (waited >= kInteractiveBusyWait)
             return false;
+        break;
+    case LockWait::Long:
+        // This worker holds the connection while it waits (the busy handler runs under it):
+        // it gives way to the user, to work that gives up at once and to a shutdown.
+        if (waited >= kWorkerBusyWait || m_interactiveWaiters.load() > 0 ||
+            QThread::currentThread()->isInterruptionRequested())
+            return false;
+        break;
     }
     std::this_thread::sleep_for(kBusyPoll);
     return true;
@@ -137,10 +145,7 @@ SqlError SqlConnection::error(int rc) const
     const SqlError error = SqlError::fromHandle(m_db, rc);
     if (error.primaryCode() != SQLITE_BUSY)
         return error;
-    const QString files = busyFiles(m_db).join(QStringLiteral("' or '"));
-    return SqlError(
-        error.code(),
-        QStringLiteral("The database file '%1' is locked by another program.").arg(files));
+    return lockedError(error.code(), busyFiles(m_db));
 }
 
 void SqlConnection::check(int rc) const
@@ -221,7 +226,14 @@ void SqlConnection::attach(const QString& path, const QString& schema)
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     auto statement = prepare(QStringLiteral("ATTACH DATABASE ?1 AS ") + quoted(schema));
-    statement.bind(1, url.toString(QUrl::FullyEncoded)).execute();
+    try {
+        statement.bind(1, url.toString(QUrl::FullyEncoded)).execute();
+    } catch (const SqlError& error) {
+        // Not attached, the file is none of those the error would look at.
+        if (error.primaryCode() != SQLITE_BUSY)
+            throw;
+        throw lockedError(error.code(), {file.absoluteFilePath()});
+    }
     if (sqlite3_db_readonly(m_db, schema.toUtf8().constData()) == 1) {
         detach(schema);
         throw SqlError(SQLITE_READONLY, QStringLiteral("The file is read-only."));
