@@ -239,6 +239,19 @@ void DBaser::copyEverythingAside()
     });
 }
 
+// After an addition, whose keywords are stored: a copy that did not end (the user abandoned it,
+// another program holds a file) is logged, and the next refresh copies everything.
+bool DBaser::copiedAside()
+{
+    try {
+        copyEverythingAside();
+        return true;
+    } catch (const ZError& error) {
+        logError(error, 4, QStringLiteral("DBaser.RefreshCounts"));
+        return false;
+    }
+}
+
 void DBaser::watchDueChanges()
 {
     ++m_opens;
@@ -508,10 +521,8 @@ CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operat
             KeywordStore::storeKeywords(db, filtered.accepted, rank, Operation.Value());
             transaction.commit();
         }
-        if (m_master) {
-            copyEverythingAside();
+        if (m_master && copiedAside())
             refreshCounts();
-        }
         if (!rank)
             signalNewKws();
         else if (m_owner)

@@ -164,6 +164,7 @@ private:
     void refreshCounts();
     void refreshCountsAfterOpen();
     void copyEverythingAside();
+    bool copiedAside();
     void watchDueChanges();
     DueStamp dueStamp(bool counts);
     DueSince dueSince(bool counts, const DueStamp& then);

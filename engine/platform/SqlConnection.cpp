@@ -19,6 +19,8 @@ namespace {
 
 constexpr size_t kIdlePerStatement = 4;
 constexpr std::chrono::milliseconds kBusyPoll{10};
+// Virtual machine steps between two looks at whether the work was abandoned.
+constexpr int kProgressSteps = 1000;
 
 // Whether another connection holds the file's write lock: a write transaction that does not
 // wait fails at once.
@@ -86,6 +88,7 @@ SqlConnection::SqlConnection(Private, sqlite3* db)
 {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &SqlConnection::onBusy, this);
+    sqlite3_progress_handler(m_db, kProgressSteps, &SqlConnection::onProgress, this);
     SqlFunctions::install(m_db);
     exec(QStringLiteral("PRAGMA foreign_keys=ON;"));
 }
@@ -115,8 +118,15 @@ int SqlConnection::onBusy(void* self, int count)
     return static_cast<SqlConnection*>(self)->keepWaiting(count) ? 1 : 0;
 }
 
+int SqlConnection::onProgress(void* self)
+{
+    return static_cast<SqlConnection*>(self)->m_abandoned.load() ? 1 : 0;
+}
+
 bool SqlConnection::keepWaiting(int count)
 {
+    if (m_abandoned)
+        return false;
     const auto now = std::chrono::steady_clock::now();
     if (count == 0)
         m_busySince = now;

@@ -66,6 +66,10 @@ public:
     // disk, a failed write), even inside begin and commit.
     bool isInTransaction() const;
 
+    // From any thread: the statements on the connection fail (SQLITE_INTERRUPT) and their waits
+    // for a busy file end, from now until it is called with false.
+    void setAbandoned(bool abandoned) { m_abandoned = abandoned; }
+
     sqlite3* handle() const { return m_db; }
     // The connection's last error for the result code; a busy file is named in its description.
     SqlError error(int rc) const;
@@ -79,6 +83,7 @@ private:
     void clearCache();
     void check(int rc) const;
     static int onBusy(void* self, int count);
+    static int onProgress(void* self);
     bool keepWaiting(int count);
 
     sqlite3* m_db;
@@ -87,6 +92,7 @@ private:
     // gives way.
     mutable std::atomic<int> m_interactiveWaiters{0};
     std::chrono::steady_clock::time_point m_busySince;
+    std::atomic<bool> m_abandoned{false};
     QHash<QString, std::vector<sqlite3_stmt*>> m_idle;
     int m_depth = 0;
     bool m_rollbackOnly = false;
