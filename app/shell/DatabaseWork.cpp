@@ -100,11 +100,13 @@ void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function
             loop.exit();
         }
     });
-    const zentrel::SqlDatabasePtr project = db.ProjectDB();
-    if (abandonable && project) {
+    const zentrel::SqlDatabasePtr project = abandonable ? db.ProjectDB() : nullptr;
+    const zentrel::SqlConnectionPtr connection =
+        project && project->isOpen() ? project->sharedConnection() : nullptr;
+    if (connection) {
         dialog.setCancelButtonText(QStringLiteral("Cancel"));
         QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
-            project->connection().setAbandoned(true);
+            connection->setAbandoned(true);
             takesInput = false; // the dialog is gone: the window waits for the work's end
             loop.exit();
         });
@@ -132,8 +134,8 @@ void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function
     while (!done)
         loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
-    if (project)
-        project->connection().setAbandoned(false);
+    if (connection)
+        connection->setAbandoned(false);
     QObject::disconnect(steps);
     dialog.hide();
     if (failure)

@@ -44,6 +44,8 @@ constexpr qint64 kToldWithinMs = 8000;
 // A research tick or a poll with the lock held; the faults were two seconds and two minutes.
 constexpr qint64 kTickWithinMs = 1000;
 constexpr qint64 kCloseWithinMs = 5000;
+// An open of a small project that waits for nothing; the waits were two seconds and two minutes.
+constexpr qint64 kOpenWithinMs = 1500;
 
 // The main window on a temporary data folder, its research hosts on 127.0.0.1.
 struct Program {
@@ -208,6 +210,29 @@ TEST(FMainLocks, CommandsOnAHeldFileSayWhichWithinSeconds)
         EXPECT_EQ(told->style, MsgService::Exclamation);
     }
     EXPECT_EQ(p.window->cacheFileName(), cache);
+}
+
+TEST(FMainLocks, AnIndexBuiltAtAnOpenWaitsForNoOtherProgramsReader)
+{
+    Program p;
+    ASSERT_TRUE(p.load());
+    const QString firstProject = p.project();
+    p.script.file(p.inProjectFolder("Other.vxp"));
+    p.window->menuItem("mnuNewProject")->trigger();
+    ASSERT_EQ(p.window->currentProjectFileName(), p.inProjectFolder("Other.vxp"));
+    // The index is built again at the next open, after a checkpoint that a reader of the log
+    // holds up.
+    OtherProgramLock reader(firstProject, "DEFERRED", "DROP INDEX KeywordText;");
+    ASSERT_TRUE(reader.held());
+    p.script.clear();
+    p.script.file(firstProject);
+    const qint64 took = timed([&] { p.window->menuItem("mnuOpenProject")->trigger(); });
+    std::printf("[figures] open with an index to build and another program reading: %lld ms\n",
+                static_cast<long long>(took));
+    EXPECT_LT(took, kOpenWithinMs);
+    EXPECT_TRUE(p.script.shown(MsgService::Kind::Message).isEmpty())
+        << p.script.prompts().join(" / ").toStdString();
+    EXPECT_EQ(p.window->currentProjectFileName(), firstProject);
 }
 
 TEST(FMainLocks, ResearchAndThePollNeverWaitForAHeldFile)
