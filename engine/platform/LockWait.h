@@ -10,10 +10,11 @@ public:
     enum Kind {
         // About two seconds: someone waits for the work and is told which file is held.
         ForUser,
-        // Not at all: nobody waits for the work, which is tried again later.
+        // Not at all, nor for the connection while a worker holds it waiting for a file: nobody
+        // waits for the work, which is tried again later.
         Never,
-        // Up to two minutes; the connection is given up at once to a thread of another kind
-        // that waits for it, and the wait ends when the thread is asked to stop.
+        // Up to two minutes; after two seconds the connection is given up to a thread waiting
+        // for it for the user, and the wait ends when the thread is asked to stop.
         Long,
     };
 

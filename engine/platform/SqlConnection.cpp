@@ -19,6 +19,7 @@ namespace {
 
 constexpr size_t kIdlePerStatement = 4;
 constexpr std::chrono::milliseconds kBusyPoll{10};
+constexpr std::chrono::milliseconds kLockPoll{1};
 // Virtual machine steps between two looks at whether the work was abandoned.
 constexpr int kProgressSteps = 1000;
 
@@ -102,15 +103,35 @@ SqlConnection::~SqlConnection()
 std::unique_lock<std::recursive_mutex> SqlConnection::lock() const
 {
     std::unique_lock<std::recursive_mutex> guard(m_mutex, std::try_to_lock);
-    if (guard.owns_lock() || LockWait::current() == LockWait::Long) {
-        if (!guard.owns_lock())
-            guard.lock();
+    if (guard.owns_lock())
         return guard;
+    switch (LockWait::current()) {
+    case LockWait::Long:
+        guard.lock();
+        break;
+    case LockWait::ForUser:
+        ++m_interactiveWaiters;
+        guard.lock();
+        --m_interactiveWaiters;
+        break;
+    case LockWait::Never:
+        // Not behind a thread that waits for a file another connection holds.
+        while (!guard.try_lock()) {
+            if (holderWaits())
+                throw SqlError(SQLITE_BUSY,
+                               QStringLiteral("The database is locked by another program."));
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        break;
     }
-    ++m_interactiveWaiters;
-    guard.lock();
-    --m_interactiveWaiters;
     return guard;
+}
+
+bool SqlConnection::holderWaits() const
+{
+    const auto polled = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastBusyPoll.load()));
+    return std::chrono::steady_clock::now() - polled < 3 * kBusyPoll;
 }
 
 int SqlConnection::onBusy(void* self, int count)
@@ -139,13 +160,15 @@ bool SqlConnection::keepWaiting(int count)
             return false;
         break;
     case LockWait::Long:
-        // This worker holds the connection while it waits (the busy handler runs under it):
-        // it gives way to the user, to work that gives up at once and to a shutdown.
-        if (waited >= kWorkerBusyWait || m_interactiveWaiters.load() > 0 ||
-            QThread::currentThread()->isInterruptionRequested())
+        // This worker holds the connection while it waits (the busy handler runs under it).
+        // Held longer than the user waits: another program's lock, not a short write of this
+        // program's own, so it gives the connection up to the user. It stops at a shutdown.
+        if (waited >= kWorkerBusyWait || QThread::currentThread()->isInterruptionRequested() ||
+            (waited >= kInteractiveBusyWait && m_interactiveWaiters.load() > 0))
             return false;
         break;
     }
+    m_lastBusyPoll = now.time_since_epoch().count();
     std::this_thread::sleep_for(kBusyPoll);
     return true;
 }
