@@ -100,6 +100,29 @@ struct Program {
         db().AddKWs(collection, operation);
     }
 
+    // A search-count job stores its count in the cache, which another program holds: true once
+    // its worker waits inside the store, holding the connection.
+    bool workerWaitsForTheCache()
+    {
+        window->scripting()->SEContacter()->RunOverture(
+            "blue widgets", std::make_shared<zentrel::CKeyedCollection>());
+        if (!testsupport::waitUntil([&] { return !server.targets().empty(); }))
+            return false;
+        std::recursive_mutex& connection = db().CacheDB()->connection().mutex();
+        const auto workerHolds = [&] {
+            if (!connection.try_lock())
+                return true;
+            connection.unlock();
+            return false;
+        };
+        return testsupport::waitUntil([&] {
+            if (!workerHolds())
+                return false;
+            std::this_thread::sleep_for(300ms);
+            return workerHolds();
+        });
+    }
+
     // Milliseconds from now until the first box that says a file is locked, or -1.
     struct Told {
         QElapsedTimer clock;
@@ -274,30 +297,43 @@ TEST(FMainLocks, ResearchAndThePollNeverWaitForAHeldFile)
     EXPECT_TRUE(testsupport::waitUntil([&] { return p.server.targets().size() > before; }));
 }
 
+TEST(FMainLocks, ResearchAndThePollWaitForNoWorkerThatWaitsForAHeldFile)
+{
+    Program p;
+    ASSERT_TRUE(p.load());
+    p.addKeywords({"red widgets"});
+    OtherProgramLock lock(p.window->cacheFileName());
+    ASSERT_TRUE(lock.held());
+    ASSERT_TRUE(p.workerWaitsForTheCache());
+    zentrel::Scripting& engine = *p.window->scripting();
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } cases[] = {
+        {"the search-count tick", [&] { engine.moOvertureTimer_Timer(); }},
+        {"the lookup tick", [&] { engine.moLookupTimer_Timer(); }},
+        {"the change poll",
+         [&] {
+             zentrel::NamedEvent::open(p.db().NewKWsEventName()).set();
+             p.db().moEventTimer_Timer();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 took = timed(c.call);
+        std::printf("[figures] %s while a worker waits for the held cache: %lld ms\n", c.name,
+                    static_cast<long long>(took));
+        EXPECT_LT(took, kTickWithinMs);
+    }
+}
+
 TEST(FMainLocks, ClosingWhileAWorkerWaitsForAHeldFileEndsWithinSeconds)
 {
     Program p;
     ASSERT_TRUE(p.load());
     OtherProgramLock lock(p.window->cacheFileName());
     ASSERT_TRUE(lock.held());
-    // A search-count job stores its count in the cache, which another program holds.
-    p.window->scripting()->SEContacter()->RunOverture(
-        "blue widgets", std::make_shared<zentrel::CKeyedCollection>());
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !p.server.targets().empty(); }));
-    // The worker waits inside its store, holding the connection.
-    std::recursive_mutex& connection = p.db().CacheDB()->connection().mutex();
-    const auto workerHolds = [&] {
-        if (!connection.try_lock())
-            return true;
-        connection.unlock();
-        return false;
-    };
-    ASSERT_TRUE(testsupport::waitUntil([&] {
-        if (!workerHolds())
-            return false;
-        std::this_thread::sleep_for(300ms);
-        return workerHolds();
-    }));
+    ASSERT_TRUE(p.workerWaitsForTheCache());
     const qint64 took = timed([&] { p.window->close(); });
     std::printf("[figures] close while a worker waits for a held file: %lld ms\n",
                 static_cast<long long>(took));
