@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,8 +42,9 @@ namespace {
 
 // The user waits about two seconds before being told; the fault was two minutes.
 constexpr qint64 kToldWithinMs = 8000;
-// A research tick or a poll with the lock held; the faults were two seconds and two minutes.
-constexpr qint64 kTickWithinMs = 1000;
+// A research tick or a poll with the lock held (a few milliseconds, a thread start for the copy);
+// the faults were two seconds and two minutes.
+constexpr qint64 kTickWithinMs = 500;
 constexpr qint64 kCloseWithinMs = 5000;
 // An open of a small project that waits for nothing; the waits were two seconds and two minutes.
 constexpr qint64 kOpenWithinMs = 1500;
@@ -100,6 +102,13 @@ struct Program {
         db().AddKWs(collection, operation);
     }
 
+    // The change poll after a worker stored keywords.
+    void poll() const
+    {
+        zentrel::NamedEvent::open(db().NewKWsEventName()).set();
+        db().moEventTimer_Timer();
+    }
+
     // A search-count job stores its count in the cache, which another program holds: true once
     // its worker waits inside the store, holding the connection.
     bool workerWaitsForTheCache()
@@ -153,6 +162,23 @@ qint64 timed(const std::function<void()>& call)
     clock.start();
     call();
     return clock.elapsed();
+}
+
+struct Research {
+    const char* name;
+    std::function<void()> call;
+};
+
+// Each on the user-interface thread, as its timer runs it: none may hold the window.
+void expectEachAtOnce(const std::vector<Research>& calls, const char* situation)
+{
+    for (const Research& research : calls) {
+        SCOPED_TRACE(research.name);
+        const qint64 took = timed(research.call);
+        std::printf("[figures] %s %s: %lld ms\n", research.name, situation,
+                    static_cast<long long>(took));
+        EXPECT_LT(took, kTickWithinMs);
+    }
 }
 
 } // namespace
@@ -268,27 +294,12 @@ TEST(FMainLocks, ResearchAndThePollNeverWaitForAHeldFile)
     OtherProgramLock lock(p.project());
     ASSERT_TRUE(lock.held());
     zentrel::Scripting& engine = *p.window->scripting();
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } cases[] = {
-        {"the search-count tick, with the copy of every count",
-         [&] { engine.moOvertureTimer_Timer(); }},
-        {"the search-count tick", [&] { engine.moOvertureTimer_Timer(); }},
-        {"the lookup tick", [&] { engine.moLookupTimer_Timer(); }},
-        {"the change poll, with the copy of every count",
-         [&] {
-             zentrel::NamedEvent::open(p.db().NewKWsEventName()).set();
-             p.db().moEventTimer_Timer();
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const qint64 took = timed(c.call);
-        std::printf("[figures] %s with the project held: %lld ms\n", c.name,
-                    static_cast<long long>(took));
-        EXPECT_LT(took, kTickWithinMs);
-    }
+    expectEachAtOnce({{"the search-count tick, with the copy of every count",
+                       [&] { engine.moOvertureTimer_Timer(); }},
+                      {"the search-count tick", [&] { engine.moOvertureTimer_Timer(); }},
+                      {"the lookup tick", [&] { engine.moLookupTimer_Timer(); }},
+                      {"the change poll, with the copy of every count", [&] { p.poll(); }}},
+                     "with the project held");
     EXPECT_TRUE(p.script.shown().isEmpty()) << "nobody asked, nobody is told";
     lock.release();
     // Once the lock is gone the research picks up again.
@@ -306,25 +317,10 @@ TEST(FMainLocks, ResearchAndThePollWaitForNoWorkerThatWaitsForAHeldFile)
     ASSERT_TRUE(lock.held());
     ASSERT_TRUE(p.workerWaitsForTheCache());
     zentrel::Scripting& engine = *p.window->scripting();
-    const struct {
-        const char* name;
-        std::function<void()> call;
-    } cases[] = {
-        {"the search-count tick", [&] { engine.moOvertureTimer_Timer(); }},
-        {"the lookup tick", [&] { engine.moLookupTimer_Timer(); }},
-        {"the change poll",
-         [&] {
-             zentrel::NamedEvent::open(p.db().NewKWsEventName()).set();
-             p.db().moEventTimer_Timer();
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const qint64 took = timed(c.call);
-        std::printf("[figures] %s while a worker waits for the held cache: %lld ms\n", c.name,
-                    static_cast<long long>(took));
-        EXPECT_LT(took, kTickWithinMs);
-    }
+    expectEachAtOnce({{"the search-count tick", [&] { engine.moOvertureTimer_Timer(); }},
+                      {"the lookup tick", [&] { engine.moLookupTimer_Timer(); }},
+                      {"the change poll", [&] { p.poll(); }}},
+                     "while a worker waits for the held cache");
 }
 
 TEST(FMainLocks, ClosingWhileAWorkerWaitsForAHeldFileEndsWithinSeconds)
