@@ -1,5 +1,6 @@
 #include "app/shell/DatabaseWork.h"
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -16,6 +17,9 @@
 
 #include "app/shell/StringTable.h"
 #include "engine/database/DBaser.h"
+#include "engine/platform/LockWait.h"
+#include "engine/platform/SqlConnection.h"
+#include "engine/platform/SqlDatabase.h"
 
 namespace {
 
@@ -75,7 +79,8 @@ void showOver(QProgressDialog& dialog, const QWidget* window)
 
 } // namespace
 
-void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function<void()>& work)
+void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function<void()>& work,
+                       bool abandonable)
 {
     QProgressDialog dialog(window);
     dialog.setWindowTitle(StringTable::text(110));
@@ -85,23 +90,52 @@ void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
-    QTimer::singleShot(kShowAfterMs, &dialog, [&dialog, window] { showOver(dialog, window); });
+    QEventLoop loop;
+    // Input reaches only the dialog once it shows, as it is modal: its Cancel then.
+    bool takesInput = false;
+    QTimer::singleShot(kShowAfterMs, &dialog, [&] {
+        showOver(dialog, window);
+        if (abandonable) {
+            takesInput = true;
+            loop.exit();
+        }
+    });
+    const zentrel::SqlDatabasePtr project = abandonable ? db.ProjectDB() : nullptr;
+    const zentrel::SqlConnectionPtr connection =
+        project && project->isOpen() ? project->sharedConnection() : nullptr;
+    if (connection) {
+        dialog.setCancelButtonText(QStringLiteral("Cancel"));
+        QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] {
+            connection->setAbandoned(true);
+            takesInput = false; // the dialog is gone: the window waits for the work's end
+            loop.exit();
+        });
+    }
     const auto steps = QObject::connect(&db, &zentrel::DBaser::WorkStep, &dialog,
                                         &QProgressDialog::setLabelText, Qt::QueuedConnection);
     const CloseHold hold(window);
 
-    QEventLoop loop;
+    // Before the loop runs the research timers' ticks.
+    const zentrel::DBaser::Busy busy(db);
+
+    std::atomic<bool> done = false;
     std::exception_ptr failure;
     std::thread worker([&] {
+        // The user waits for the work as on the user-interface thread.
+        const zentrel::LockWait wait(zentrel::LockWait::ForUser);
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    while (!done)
+        loop.exec(takesInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    if (connection)
+        connection->setAbandoned(false);
     QObject::disconnect(steps);
     dialog.hide();
     if (failure)
@@ -112,5 +146,5 @@ void DatabaseWork::takeOver(QWidget* window, zentrel::DBaser& db)
 {
     const QPointer<QWidget> over(window);
     db.setWorkRunner(
-        [over, &db](const std::function<void()>& work) { run(over.data(), db, work); });
+        [over, &db](const std::function<void()>& work) { run(over.data(), db, work, true); });
 }

@@ -12,14 +12,16 @@ class DBaser;
 // on a thread of its own while the user-interface thread keeps the window painted. When the work
 // takes over half a second a progress dialog names the step the engine reports. User input waits
 // until the work is done; a close of the window asked for meanwhile comes after it. What the
-// work raises reaches the caller as it was raised.
+// work raises reaches the caller as it was raised. Work that can be abandoned safely gets a
+// Cancel on the dialog, which makes its statements fail.
 class DatabaseWork {
 public:
     // The dialog's delay.
     static constexpr int kShowAfterMs = 500;
 
-    static void run(QWidget* window, zentrel::DBaser& db, const std::function<void()>& work);
+    static void run(QWidget* window, zentrel::DBaser& db, const std::function<void()>& work,
+                    bool abandonable = false);
     // From now on the engine's long refresh work (the copy of every count after another
-    // connection wrote) runs this way too, over the window.
+    // connection wrote) runs this way too, over the window, with a Cancel.
     static void takeOver(QWidget* window, zentrel::DBaser& db);
 };

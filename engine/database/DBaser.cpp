@@ -19,6 +19,7 @@
 #include "engine/platform/CUtilities.h"
 #include "engine/platform/FileIdentity.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlTransaction.h"
@@ -27,7 +28,7 @@ namespace zentrel {
 
 namespace {
 
-// Marks work in progress for its whole run (an open, a recount).
+// Marks this thread's hold of the connection around a nested addition.
 class BusyFlag {
 public:
     explicit BusyFlag(std::atomic<bool>& flag)
@@ -103,6 +104,17 @@ CKeyedCollection collectionOf(const QStringList& items)
 }
 
 } // namespace
+
+DBaser::Busy::Busy(DBaser& db)
+    : m_count(db.m_busy)
+{
+    ++m_count;
+}
+
+DBaser::Busy::~Busy()
+{
+    --m_count;
+}
 
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
@@ -198,6 +210,8 @@ void DBaser::refreshCounts()
 // count.
 void DBaser::refreshCountsAfterOpen()
 {
+    // Not worth a wait for another program's lock.
+    const LockWait wait(LockWait::Never);
     try {
         refreshCounts();
     } catch (const ZError& error) {
@@ -217,11 +231,26 @@ void DBaser::copyEverythingAside()
         return;
     if (!CountsRefresh::copiesEverything(project()))
         return;
-    const BusyFlag busy(m_busy);
+    const Busy busy(*this);
     m_workRunner([this] {
+        // Nobody asked for it: while another program holds a file it is tried again later.
+        const LockWait wait(LockWait::Never);
         emit WorkStep(QStringLiteral("Copying the search counts into the project..."));
         refreshCounts();
     });
+}
+
+// After an addition, whose keywords are stored: a copy that did not end (the user abandoned it,
+// another program holds a file) is logged, and the next refresh copies everything.
+bool DBaser::copiedAside()
+{
+    try {
+        copyEverythingAside();
+        return true;
+    } catch (const ZError& error) {
+        logError(error, 4, QStringLiteral("DBaser.RefreshCounts"));
+        return false;
+    }
 }
 
 void DBaser::watchDueChanges()
@@ -277,6 +306,8 @@ void DBaser::moEventTimer_Timer()
 {
     if (m_busy)
         return; // the events stay set for the next poll
+    // While another program holds a file the next poll tries again.
+    const LockWait wait(LockWait::Never);
     try {
         if (m_newKWsEvent.isSet()) {
             // Reset first: a set that arrives during the refresh survives for the next poll.
@@ -360,10 +391,13 @@ bool DBaser::HoldsFile(const QString& path) const
 
 void DBaser::OpenCacheDB(const QString& CacheDBFilename)
 {
-    const BusyFlag busy(m_busy);
+    const Busy busy(*this);
     try {
         emit WorkStep(QStringLiteral("Opening the keywords database..."));
         m_files.openCache(CacheDBFilename);
+        // The open does without both; the next one tries again rather than wait for a file
+        // another program holds.
+        const LockWait wait(LockWait::Never);
         try {
             emit WorkStep(QStringLiteral("Updating the keys of the keywords database..."));
             CacheReKey::upgrade(cache());
@@ -397,7 +431,7 @@ void DBaser::OpenCacheDB(const QString& CacheDBFilename)
 
 void DBaser::OpenProjectDB(const QString& ProjectDBFilename)
 {
-    const BusyFlag busy(m_busy);
+    const Busy busy(*this);
     try {
         emit WorkStep(QStringLiteral("Opening the project database..."));
         if (!m_cacheDBOpened)
@@ -494,10 +528,8 @@ CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operat
             KeywordStore::storeKeywords(db, filtered.accepted, rank, Operation.Value());
             transaction.commit();
         }
-        if (m_master) {
-            copyEverythingAside();
+        if (m_master && copiedAside())
             refreshCounts();
-        }
         if (!rank)
             signalNewKws();
         else if (m_owner)
@@ -704,7 +736,7 @@ QDateTime DBaser::OverDate(const QString& KW)
 
 void DBaser::RecalcOverTimes()
 {
-    const BusyFlag busy(m_busy);
+    const Busy busy(*this);
     guarded("RecalcOverTimes", [&] {
         auto guard = project().lock();
         // No record of the copies survives an end half-way through.

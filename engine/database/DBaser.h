@@ -99,7 +99,20 @@ public:
 
     // For the engine only.
     // False during an open or a recount (on another thread, perhaps): the research waits.
-    bool ProjectDBOpened() const { return m_projectDBOpened && !m_busy; }
+    bool ProjectDBOpened() const { return m_projectDBOpened && m_busy == 0; }
+    // Marks long work on the databases for its life (marks nest): the research and the change
+    // poll leave the databases alone meanwhile. Taken on the user-interface thread before such
+    // work starts on a thread of its own, so that no tick comes in between.
+    class Busy {
+    public:
+        explicit Busy(DBaser& db);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        std::atomic<int>& m_count;
+    };
     void SetOwner(CLogPtr Log, IDBaserOwner* Scripting);
     QStringList GetMostPopularWords();
     int ImportFromCacheForWord(const QString& Word);
@@ -155,6 +168,7 @@ private:
     void refreshCounts();
     void refreshCountsAfterOpen();
     void copyEverythingAside();
+    bool copiedAside();
     void watchDueChanges();
     DueStamp dueStamp(bool counts);
     DueSince dueSince(bool counts, const DueStamp& then);
@@ -173,7 +187,7 @@ private:
     DatabaseFiles m_files;
     std::atomic<bool> m_projectDBOpened = false;
     std::atomic<bool> m_cacheDBOpened = false;
-    std::atomic<bool> m_busy = false;
+    std::atomic<int> m_busy = 0;
     std::atomic<bool> m_connectionHeld = false; // by this thread, around a nested addition
     QString m_cacheDBFilename;
     QString m_projectDBFilename;

@@ -165,7 +165,9 @@ DueChanges::DueChanges(SqlConnectionPtr connection)
 DueChanges::~DueChanges()
 {
     // Waits for a change being reported on another thread: the hook runs under SQLite's own
-    // lock of the connection.
+    // lock of the connection, which a worker also holds while it waits for another program's
+    // lock. Taking the connection first makes such a worker give way.
+    const auto guard = m_connection->lock();
     sqlite3_preupdate_hook(m_connection->handle(), nullptr, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/database/IndexBuild.h"
 
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlConnection.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlTransaction.h"
@@ -15,6 +16,8 @@ namespace {
 // would otherwise keep until the last connection closes.
 void checkpoint(const SqlDatabase& db)
 {
+    // Waits for no other program's reader: a checkpoint that cannot finish does no harm.
+    const LockWait wait(LockWait::Never);
     db.scalar(QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)")
                   .arg(SqlConnection::quoted(db.schema())));
 }

@@ -4,12 +4,12 @@
 
 #include <thread>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlFunctions.h"
 
@@ -19,13 +19,9 @@ namespace {
 
 constexpr size_t kIdlePerStatement = 4;
 constexpr std::chrono::milliseconds kBusyPoll{10};
-
-// The thread of the user interface, which must never wait long.
-bool onApplicationThread()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
-}
+constexpr std::chrono::milliseconds kLockPoll{1};
+// Virtual machine steps between two looks at whether the work was abandoned.
+constexpr int kProgressSteps = 1000;
 
 // Whether another connection holds the file's write lock: a write transaction that does not
 // wait fails at once.
@@ -59,6 +55,12 @@ QStringList busyFiles(sqlite3* db)
     return held.isEmpty() ? candidates : held;
 }
 
+SqlError lockedError(int code, const QStringList& files)
+{
+    return SqlError(code, QStringLiteral("The database file '%1' is locked by another program.")
+                              .arg(files.join(QStringLiteral("' or '"))));
+}
+
 } // namespace
 
 std::shared_ptr<SqlConnection> SqlConnection::open(const QString& path, bool create)
@@ -87,6 +89,7 @@ SqlConnection::SqlConnection(Private, sqlite3* db)
 {
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_handler(m_db, &SqlConnection::onBusy, this);
+    sqlite3_progress_handler(m_db, kProgressSteps, &SqlConnection::onProgress, this);
     SqlFunctions::install(m_db);
     exec(QStringLiteral("PRAGMA foreign_keys=ON;"));
 }
@@ -100,15 +103,35 @@ SqlConnection::~SqlConnection()
 std::unique_lock<std::recursive_mutex> SqlConnection::lock() const
 {
     std::unique_lock<std::recursive_mutex> guard(m_mutex, std::try_to_lock);
-    if (guard.owns_lock() || !onApplicationThread()) {
-        if (!guard.owns_lock())
-            guard.lock();
+    if (guard.owns_lock())
         return guard;
+    switch (LockWait::current()) {
+    case LockWait::Long:
+        guard.lock();
+        break;
+    case LockWait::ForUser:
+        ++m_interactiveWaiters;
+        guard.lock();
+        --m_interactiveWaiters;
+        break;
+    case LockWait::Never:
+        // Not behind a thread that waits for a file another connection holds.
+        while (!guard.try_lock()) {
+            if (holderWaits())
+                throw SqlError(SQLITE_BUSY,
+                               QStringLiteral("The database is locked by another program."));
+            std::this_thread::sleep_for(kLockPoll);
+        }
+        break;
     }
-    ++m_interactiveWaiters;
-    guard.lock();
-    --m_interactiveWaiters;
     return guard;
+}
+
+bool SqlConnection::holderWaits() const
+{
+    const auto polled = std::chrono::steady_clock::time_point(
+        std::chrono::steady_clock::duration(m_lastBusyPoll.load()));
+    return std::chrono::steady_clock::now() - polled < 3 * kBusyPoll;
 }
 
 int SqlConnection::onBusy(void* self, int count)
@@ -116,18 +139,36 @@ int SqlConnection::onBusy(void* self, int count)
     return static_cast<SqlConnection*>(self)->keepWaiting(count) ? 1 : 0;
 }
 
+int SqlConnection::onProgress(void* self)
+{
+    return static_cast<SqlConnection*>(self)->m_abandoned.load() ? 1 : 0;
+}
+
 bool SqlConnection::keepWaiting(int count)
 {
+    if (m_abandoned)
+        return false;
     const auto now = std::chrono::steady_clock::now();
     if (count == 0)
         m_busySince = now;
     const auto waited = now - m_busySince;
-    if (waited >= kInteractiveBusyWait) {
-        // Held longer than the application's thread waits: another program's lock, not a
-        // short write of this program's own, so a worker gives the connection up to that thread.
-        if (onApplicationThread() || m_interactiveWaiters.load() > 0 || waited >= kWorkerBusyWait)
+    switch (LockWait::current()) {
+    case LockWait::Never:
+        return false;
+    case LockWait::ForUser:
+        if (waited >= kInteractiveBusyWait)
             return false;
+        break;
+    case LockWait::Long:
+        // This worker holds the connection while it waits (the busy handler runs under it).
+        // Held longer than the user waits: another program's lock, not a short write of this
+        // program's own, so it gives the connection up to the user. It stops at a shutdown.
+        if (waited >= kWorkerBusyWait || QThread::currentThread()->isInterruptionRequested() ||
+            (waited >= kInteractiveBusyWait && m_interactiveWaiters.load() > 0))
+            return false;
+        break;
     }
+    m_lastBusyPoll = now.time_since_epoch().count();
     std::this_thread::sleep_for(kBusyPoll);
     return true;
 }
@@ -137,10 +178,7 @@ SqlError SqlConnection::error(int rc) const
     const SqlError error = SqlError::fromHandle(m_db, rc);
     if (error.primaryCode() != SQLITE_BUSY)
         return error;
-    const QString files = busyFiles(m_db).join(QStringLiteral("' or '"));
-    return SqlError(
-        error.code(),
-        QStringLiteral("The database file '%1' is locked by another program.").arg(files));
+    return lockedError(error.code(), busyFiles(m_db));
 }
 
 void SqlConnection::check(int rc) const
@@ -221,7 +259,14 @@ void SqlConnection::attach(const QString& path, const QString& schema)
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setQuery(QStringLiteral("mode=rw"));
     auto statement = prepare(QStringLiteral("ATTACH DATABASE ?1 AS ") + quoted(schema));
-    statement.bind(1, url.toString(QUrl::FullyEncoded)).execute();
+    try {
+        statement.bind(1, url.toString(QUrl::FullyEncoded)).execute();
+    } catch (const SqlError& error) {
+        // Not attached, the file is none of those the error would look at.
+        if (error.primaryCode() != SQLITE_BUSY)
+            throw;
+        throw lockedError(error.code(), {file.absoluteFilePath()});
+    }
     if (sqlite3_db_readonly(m_db, schema.toUtf8().constData()) == 1) {
         detach(schema);
         throw SqlError(SQLITE_READONLY, QStringLiteral("The file is read-only."));

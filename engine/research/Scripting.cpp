@@ -12,6 +12,7 @@
 #include "engine/database/CTimer.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CThreadLauncher.h"
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/CSEContacter.h"
@@ -199,6 +200,8 @@ void Scripting::stopTimers() noexcept
 
 void Scripting::moOvertureTimer_Timer()
 {
+    // A tick waits for no other program's lock: the next one tries again.
+    const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inOverture);
     if (!turn.entered())
         return;
@@ -218,6 +221,7 @@ void Scripting::moOvertureTimer_Timer()
 
 void Scripting::moLookupTimer_Timer()
 {
+    const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inLookup);
     if (!turn.entered())
         return;
@@ -241,6 +245,7 @@ void Scripting::moLookupTimer_Timer()
 
 void Scripting::moLeadWordsTimer_Timer()
 {
+    const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inLeadWords);
     if (!turn.entered() || m_autoResearchPaused)
         return;
@@ -278,7 +283,9 @@ void Scripting::leadWordsPass()
     QStringList words;
     bool ready = false;
     try {
-        if (m_dbaser && m_countedWords && m_importedWords) {
+        // Not during an open or a recount, whose objects may be half replaced: a pass that
+        // cannot be set up is tried again at the next tick.
+        if (m_dbaser && m_dbaser->ProjectDBOpened() && m_countedWords && m_importedWords) {
             object = CThreadLauncher().CreateObject(kWorkerDBaserProgId);
             worker = qobject_cast<zentrel::DBaser*>(object.get());
             if (worker) {

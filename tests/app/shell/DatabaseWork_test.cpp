@@ -3,7 +3,10 @@
 #include <thread>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,6 +14,7 @@
 
 #include "app/shell/DatabaseWork.h"
 #include "engine/database/DBaser.h"
+#include "engine/platform/SqlDatabase.h"
 #include "engine/platform/ZError.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +112,56 @@ TEST_F(DatabaseWorkTest, ACloseAskedForDuringTheWorkComesAfterIt)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(shownAfterClose);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !m_window.isVisible(); }));
+}
+
+TEST_F(DatabaseWorkTest, CancelAbandonsWorkThatAllowsItAndOnlyThat)
+{
+    testsupport::TempHome home;
+    m_db.OpenCacheDB(home.file("Cache.vxc"));
+    m_db.OpenProjectDB(home.file("Project.vxp"));
+    const zentrel::SqlDatabasePtr project = m_db.ProjectDB();
+    // Statements one after another for up to a minute, unless they fail.
+    const auto longWork = [&] {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < end)
+            project->scalar("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                            "WHERE x < 100000) SELECT count(*) FROM c");
+    };
+    // Clicks the dialog's Cancel once it shows one.
+    QTimer click;
+    bool offered = false;
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        const QProgressDialog* dialog = shownProgress();
+        auto* cancel = dialog ? dialog->findChild<QPushButton*>() : nullptr;
+        if (cancel && cancel->isVisible()) {
+            offered = true;
+            click.stop();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+    });
+    click.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(DatabaseWork::run(&m_window, m_db, longWork, true), zentrel::ZError);
+    EXPECT_TRUE(offered);
+    EXPECT_LT(clock.elapsed(), 30000) << "abandoned, not run to its end";
+    EXPECT_EQ(project->scalar("SELECT 1").toInt(), 1) << "the connection works again";
+
+    // Work that cannot be abandoned offers no Cancel.
+    std::atomic<bool> shown = false;
+    bool withCancel = true;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (const QProgressDialog* dialog = shownProgress()) {
+            const auto* cancel = dialog->findChild<QPushButton*>();
+            withCancel = cancel && cancel->isVisible();
+            shown = true;
+        }
+    });
+    look.start(20);
+    DatabaseWork::run(&m_window, m_db, [&] { waitFor(shown); });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(withCancel);
 }
 
 } // namespace

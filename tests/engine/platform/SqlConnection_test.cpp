@@ -13,10 +13,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "engine/platform/LockWait.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlTransaction.h"
+#include "tests/support/OtherProgramLock.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WriteLockHolder.h"
 
@@ -416,6 +418,49 @@ TEST_F(SqlConnectionTest, AWorkerWaitingForAnotherProgramGivesWayToTheApplicatio
     holder.release();
     worker.join();
     EXPECT_EQ(workerCode, SQLITE_BUSY);
+}
+
+TEST_F(SqlConnectionTest, TheThreadsLockWaitSaysHowLongAStatementWaitsForAnotherProgram)
+{
+    makeFileDb("held.db");
+    auto connection = SqlConnection::open(file("held.db"));
+    testsupport::OtherProgramLock lock(file("held.db"));
+    ASSERT_TRUE(lock.held());
+    const struct {
+        const char* name;
+        bool ownThread;
+        LockWait::Kind kind;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds below;
+    } cases[] = {
+        {"work nobody waits for", false, LockWait::Never, 0ms, 1s},
+        {"work nobody waits for, on a worker", true, LockWait::Never, 0ms, 1s},
+        {"work the user waits for, on a thread of its own", true, LockWait::ForUser, 1500ms,
+         kInteractiveBound},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<SqlError> failure;
+        std::chrono::steady_clock::duration took{};
+        const auto write = [&] {
+            const LockWait wait(c.kind);
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                connection->exec("INSERT INTO T (name) VALUES ('x')");
+            } catch (const SqlError& e) {
+                failure = e;
+            }
+            took = std::chrono::steady_clock::now() - start;
+        };
+        if (c.ownThread)
+            std::thread(write).join();
+        else
+            write();
+        ASSERT_TRUE(failure.has_value());
+        expectHeldByAnotherProgram(*failure, file("held.db"));
+        EXPECT_GE(took, c.atLeast);
+        EXPECT_LT(took, c.below);
+    }
 }
 
 } // namespace
