@@ -26,8 +26,8 @@
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/NamedEvent.h"
+#include "engine/platform/ResearchHosts.h"
 #include "engine/research/CSEContacter.h"
-#include "engine/research/ResearchHosts.h"
 #include "engine/research/Scripting.h"
 #include "tests/app/shell/ShellTestPage.h"
 #include "tests/support/FixtureServer.h"
@@ -271,7 +271,7 @@ TEST(FMainLocks, AnIndexBuiltAtAnOpenWaitsForNoOtherProgramsReader)
     ASSERT_EQ(p.window->currentProjectFileName(), p.inProjectFolder("Other.vxp"));
     // The index is built again at the next open, after a checkpoint that a reader of the log
     // holds up.
-    OtherProgramLock reader(firstProject, "DEFERRED", "DROP INDEX KeywordText;");
+    OtherProgramLock reader(firstProject, "DEFERRED", "DROP INDEX KeywordSpelling;");
     ASSERT_TRUE(reader.held());
     p.script.clear();
     p.script.file(firstProject);
