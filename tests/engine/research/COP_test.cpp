@@ -1,6 +1,7 @@
 #include "engine/research/COP.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -133,13 +134,25 @@ TEST(COP, Rows)
         EXPECT_EQ(read(c.html), std::make_pair(c.counts, c.fails)) << c.html.toStdString();
 }
 
-// Pages nested far deeper than any the service writes are parsed and read without exhausting
-// the stack, and in time linear in their size: what stands deeper than the parser is let nest
-// counts as text.
-TEST(COP, DeeplyNestedPages)
+// Pages made to break a parser, each read through Parse as the search-count worker reads a
+// downloaded page: the counts it gives, and whether reading it failed (and was logged). The
+// parser nests elements at most 256 deep and stops reading at a deeper one: the page is read
+// up to there, so a table beyond it is not found and a row cut there has one cell.
+TEST(COP, CraftedPages)
 {
     const QString form = QStringLiteral("<form><input name=term></form>");
     const QString table = QStringLiteral("<table><tr><td>7</td><td>a b</td></tr></table>");
+    const QString deepCell = QStringLiteral("</td><td>red shoes</td></tr><tr><td>5</td>"
+                                            "<td>boots</td></tr>");
+    QString rows;
+    Pairs manyRows;
+    for (int i = 1; i <= 10000; ++i) {
+        rows += QStringLiteral("<tr><td>%1</td><td>kw %1</td></tr>").arg(i);
+        manyRows.emplace_back(QStringLiteral("%1 kw").arg(i), i); // words in order
+    }
+    QString attributes;
+    for (int i = 0; i < 5000; ++i)
+        attributes += QStringLiteral(" a%1=x").arg(i);
     const struct {
         const char* what;
         QString html;
@@ -150,61 +163,94 @@ TEST(COP, DeeplyNestedPages)
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<span>"), QStringLiteral("1234"), QStringLiteral("</span>"),
                      150000) +
-              QStringLiteral("</td><td>red shoes</td></tr><tr><td>5</td><td>boots</td></tr>")),
+              deepCell),
+         {},
+         false},
+        {"a count cell nested 200 deep in spans",
+         page(QStringLiteral("<tr><td>") +
+              nested(QStringLiteral("<span>"), QStringLiteral("1234"), QStringLiteral("</span>"),
+                     200) +
+              deepCell),
          {{"red shoes", 1234}, {"boots", 5}},
          false},
         {"a count cell nested 150,000 deep in blocks",
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<div><b>"), QStringLiteral("12"), QStringLiteral("</b></div>"),
                      150000) +
-              QStringLiteral("</td><td>red shoes</td></tr>")),
-         {{"red shoes", 12}},
+              deepCell),
+         {},
          false},
         {"a count cell holding tables nested 50,000 deep",
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<table><tr><td>"), QStringLiteral("9"),
                      QStringLiteral("</td></tr></table>"), 50000) +
-              QStringLiteral("</td><td>deep</td></tr><tr><td>3</td><td>last row</td></tr>")),
-         {{"deep", 9}, {"last row", 3}},
+              deepCell),
+         {},
          false},
         {"300,000 nested divs before the table",
          form +
              nested(QStringLiteral("<div>"), QStringLiteral("x"), QStringLiteral("</div>"),
                     300000) +
              table,
-         {{"a b", 7}},
-         false},
-        // The table stands deeper than the parser is let nest: it is text, and no table.
+         {},
+         true},
         {"300,000 divs left open before the table",
          form + QStringLiteral("<div>").repeated(300000) + table,
          {},
          true},
+        {"the table 250 divs deep",
+         form + QStringLiteral("<div>").repeated(250) + table,
+         {{"a b", 7}},
+         false},
+        // Pages on which gumbo, used before, failed one of its own assertions.
+        {"a select in MathML in a table, without a form",
+         QStringLiteral("<table><math><select><mi><select><td>"),
+         {},
+         true},
+        {"a select in MathML in a table, with rows",
+         QStringLiteral("<form></form><table><math><select><mi><select><td>4</td><td>a b</td>"
+                        "</table>"),
+         {},
+         false},
+        {"a CDATA section in SVG before the rows",
+         QStringLiteral("<form></form><table><svg><foreignObject><![CDATA[x]]>y</foreignObject>"
+                        "</svg><tr><td>4</td><td>a b</td></tr></table>"),
+         {{"a b", 4}},
+         false},
+        {"10,000 rows", page(rows), manyRows, false},
+        {"a tag with 5,000 attributes before the table",
+         form + QStringLiteral("<div") + attributes + QStringLiteral(">x</div>") + table,
+         {{"a b", 7}},
+         false},
+        {"NUL characters in the markup and the text",
+         QStringLiteral("<form></form><ta") + QChar(0) + QStringLiteral("ble><tr><td>4</td><td>a") +
+             QChar(0) + QStringLiteral(" b</td></tr></table>"),
+         {{"a b", 4}},
+         false},
+        // The page reaches the parser decoded; what it declares changes nothing.
+        {"a page declaring another character set",
+         QStringLiteral("<meta charset=\"iso-8859-1\">") +
+             page(QString::fromUtf8("<tr><td>3</td><td>caf\xc3\xa9</td></tr>")),
+         {{QString::fromUtf8("caf\xc3\xa9"), 3}},
+         false},
+        {"character references",
+         page(QStringLiteral("<tr><td>&#51;</td><td>caf&eacute; cr&#xE8;me &lt;b&gt;</td></tr>")),
+         {{QString::fromUtf8("<b> caf\xc3\xa9 cr\xc3\xa8me"), 3}},
+         false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(read(c.html), std::make_pair(c.counts, c.fails)) << c.what;
-}
-
-// This parser fails an assertion, and stops the program, on such a CDATA section.
-TEST(COP, CDataSectionInSvgBeforeTheRows)
-{
-    const QString html =
-        QStringLiteral("<form></form><table><svg><foreignObject><![CDATA[x]]>y</foreignObject>"
-                       "</svg><tr><td>4</td><td>a b</td></tr></table>");
-    EXPECT_EQ(read(html), std::make_pair(Pairs{{"a b", 4}}, false));
-}
-
-// Pages on which this parser fails one of its own assertions: reading them fails, the program
-// goes on, and the next page reads as ever.
-TEST(COP, PagesTheParserCannotBuildFailAndTheNextOneReads)
-{
-    const char* const pages[] = {
-        "<table><math><select><mi><select><td>",
-        "<form></form><table><math><select><mi><select><td>4</td><td>a b</td></table>",
-    };
-    for (const char* html : pages)
-        EXPECT_TRUE(read(QString::fromLatin1(html)).second) << html;
-    EXPECT_EQ(read(page(QStringLiteral("<tr><td>4</td><td>a b</td></tr>"))),
-              std::make_pair(Pairs{{"a b", 4}}, false));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto log = std::make_shared<zentrel::CLog>();
+    log->Attach(dir.filePath(QStringLiteral("research.log")));
+    COP parser;
+    parser.Init(log);
+    qint64 logged = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(pairs(parser.Parse(c.html).Attributes()), c.counts) << c.what;
+        const qint64 size = QFileInfo(log->LogFile()).size();
+        EXPECT_EQ(size > logged, c.fails) << c.what;
+        logged = size;
+    }
 }
 
 TEST(COP, FixturePagesWithoutCounts)
