@@ -43,6 +43,31 @@ void startElementWithoutAttributes(void* context, const xmlChar* name, const xml
     xmlSAX2StartElement(context, name, nullptr);
 }
 
+// The page handed to the parser a piece at a time. The parser checks each attribute of a tag
+// against those before it, so a tag of very many attributes takes time that grows with their
+// square; the array that holds them grows by doubling and is never shrunk. Once it has grown
+// past room for 174 attributes, the page ends with the piece already handed over: a tag of more
+// attributes than that is read at most one piece (some 4 KB) further.
+struct PageReader {
+    static constexpr int kAttributeSlots = 352;
+
+    static int read(void* reader, char* buffer, int length)
+    {
+        auto* const self = static_cast<PageReader*>(reader);
+        if (self->context->maxatts > kAttributeSlots)
+            return 0;
+        const auto size =
+            static_cast<int>(std::min<qsizetype>(length, self->page.size() - self->position));
+        std::memcpy(buffer, self->page.constData() + self->position, static_cast<size_t>(size));
+        self->position += size;
+        return size;
+    }
+
+    const QByteArray& page;
+    const htmlParserCtxt* context;
+    qsizetype position = 0;
+};
+
 // The page as an HTML document. The parser nests elements at most 256 deep: at a deeper
 // element it stops, and the document holds what was read before it. Null when the parser
 // made no document (an empty page).
@@ -54,11 +79,12 @@ Document parseHtml(const QByteArray& utf8)
         throw ZError(kUnexpected, QStringLiteral("The page cannot be parsed."),
                      QStringLiteral("COP"));
     context->sax->startElement = &startElementWithoutAttributes;
+    PageReader reader{utf8, context.get()};
     // The text is UTF-8 already, whatever the page declares.
     const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                         HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
-    return Document(htmlCtxtReadMemory(context.get(), utf8.constData(),
-                                       static_cast<int>(utf8.size()), nullptr, "UTF-8", options));
+    return Document(htmlCtxtReadIO(context.get(), &PageReader::read, nullptr, &reader, nullptr,
+                                   "UTF-8", options));
 }
 
 bool isElement(const xmlNode* node, const char* tag)

@@ -150,9 +150,13 @@ TEST(COP, CraftedPages)
         rows += QStringLiteral("<tr><td>%1</td><td>kw %1</td></tr>").arg(i);
         manyRows.emplace_back(QStringLiteral("%1 kw").arg(i), i); // words in order
     }
-    QString attributes;
-    for (int i = 0; i < 5000; ++i)
-        attributes += QStringLiteral(" a%1=x").arg(i);
+    // Attributes " a0=x a1=x ..." up to the size given.
+    auto attributes = [](qsizetype size) {
+        QByteArray list;
+        for (int i = 0; list.size() < size; ++i)
+            list.append(" a").append(QByteArray::number(i)).append("=x");
+        return QString::fromLatin1(list);
+    };
     const struct {
         const char* what;
         QString html;
@@ -218,10 +222,20 @@ TEST(COP, CraftedPages)
          {{"a b", 4}},
          false},
         {"10,000 rows", page(rows), manyRows, false},
-        {"a tag with 5,000 attributes before the table",
-         form + QStringLiteral("<div") + attributes + QStringLiteral(">x</div>") + table,
+        // Each attribute of a tag is checked against those before it: a tag of more than 174
+        // ends the page a few kilobytes on, so no tag takes long.
+        {"a tag of 170 attributes before the table",
+         form + QStringLiteral("<div") + attributes(170 * 6) + QStringLiteral(">x</div>") + table,
          {{"a b", 7}},
          false},
+        {"a tag of 5,000 attributes before the table",
+         form + QStringLiteral("<div") + attributes(5000 * 7) + QStringLiteral(">x</div>") + table,
+         {},
+         true},
+        {"a tag of attributes filling 16 MiB",
+         form + QStringLiteral("<div") + attributes(16 * 1024 * 1024) + QStringLiteral(">") + table,
+         {},
+         true},
         {"NUL characters in the markup and the text",
          QStringLiteral("<form></form><ta") + QChar(0) + QStringLiteral("ble><tr><td>4</td><td>a") +
              QChar(0) + QStringLiteral(" b</td></tr></table>"),
