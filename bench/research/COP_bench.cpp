@@ -83,7 +83,7 @@ QByteArray manyAttributes()
         "", kCap);
 }
 
-// One element of 40,000 attributes: a page of 0.3 MiB.
+// One element of 40,000 attributes: a page of 0.3 MiB, on which libxml2 alone takes seconds.
 QByteArray oneTagOfManyAttributes()
 {
     QByteArray page = kHead + "<div";
@@ -92,19 +92,31 @@ QByteArray oneTagOfManyAttributes()
     return page + ">x</div>";
 }
 
+// One element whose attributes fill the cap (no baseline: libxml2 alone would take hours).
+QByteArray oneTagFillingTheCap()
+{
+    return fill(
+        kHead + "<div", [](int a) -> QByteArray { return " a" + QByteArray::number(a) + "=1"; },
+        ">x</div>", kCap);
+}
+
 // Each page is made when first asked for, so a run of one case holds that page alone.
 const QByteArray& page(int which)
 {
-    static QByteArray pages[5];
-    static QByteArray (*const makers[5])() = {ordinary, deep, wide, manyAttributes,
-                                              oneTagOfManyAttributes};
+    static QByteArray pages[6];
+    static QByteArray (*const makers[])() = {
+        ordinary, deep, wide, manyAttributes, oneTagOfManyAttributes, oneTagFillingTheCap};
     if (pages[which].isEmpty())
         pages[which] = makers[which]();
     return pages[which];
 }
 
-const char* const kNames[] = {"ordinary 1 MiB", "deep 16 MiB", "wide 16 MiB",
-                              "100 attributes a tag 16 MiB", "one tag of 40,000 attributes"};
+const char* const kNames[] = {"ordinary 1 MiB",
+                              "deep 16 MiB",
+                              "wide 16 MiB",
+                              "100 attributes a tag 16 MiB",
+                              "one tag of 40,000 attributes",
+                              "one tag filling 16 MiB"};
 
 void BM_COPParse(benchmark::State& state)
 {
@@ -134,7 +146,7 @@ void BM_LibxmlBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * utf8.size());
 }
 
-BENCHMARK(BM_COPParse)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_COPParse)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibxmlBaseline)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
