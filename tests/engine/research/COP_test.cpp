@@ -50,6 +50,19 @@ QString page(const QString& rows)
         .arg(rows);
 }
 
+// A parser that logs to a file of its own.
+struct LoggedParser {
+    LoggedParser()
+    {
+        log->Attach(dir.filePath(QStringLiteral("research.log")));
+        parser.Init(log);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
+    COP parser;
+};
+
 QString nested(const QString& open, const QString& inner, const QString& close, int depth)
 {
     return open.repeated(depth) + inner + close.repeated(depth);
@@ -252,18 +265,15 @@ TEST(COP, CraftedPages)
          {{QString::fromUtf8("<b> caf\xc3\xa9 cr\xc3\xa8me"), 3}},
          false},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto log = std::make_shared<zentrel::CLog>();
-    log->Attach(dir.filePath(QStringLiteral("research.log")));
-    COP parser;
-    parser.Init(log);
-    qint64 logged = 0;
+    const LoggedParser logged;
+    ASSERT_TRUE(logged.dir.isValid());
+    const COP& parser = logged.parser;
+    qint64 logSize = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(pairs(parser.Parse(c.html).Attributes()), c.counts) << c.what;
-        const qint64 size = QFileInfo(log->LogFile()).size();
-        EXPECT_EQ(size > logged, c.fails) << c.what;
-        logged = size;
+        const qint64 size = QFileInfo(logged.log->LogFile()).size();
+        EXPECT_EQ(size > logSize, c.fails) << c.what;
+        logSize = size;
     }
 }
 
@@ -302,12 +312,9 @@ TEST(COP, LeadingNumber)
 
 TEST(COP, ParseLogsAPageItCannotReadAndKeepsWhatItRead)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto log = std::make_shared<zentrel::CLog>();
-    log->Attach(dir.filePath(QStringLiteral("research.log")));
-    COP parser;
-    parser.Init(log);
+    const LoggedParser logged;
+    ASSERT_TRUE(logged.dir.isValid());
+    const COP& parser = logged.parser;
 
     const zentrel::CDataNode counts = parser.Parse(page(
         QStringLiteral("<tr><td>1</td><td>b a</td></tr><tr><td>99999999999</td><td>c</td></tr>")));
@@ -316,7 +323,7 @@ TEST(COP, ParseLogsAPageItCannotReadAndKeepsWhatItRead)
     EXPECT_EQ(parser.Parse(fixture(QStringLiteral("no_form.html"))).Attributes().Count(), 0);
     EXPECT_EQ(parser.Parse(fixture(QStringLiteral("suggestions.html"))).Attributes().Count(), 7);
 
-    QFile file(log->LogFile());
+    QFile file(logged.log->LogFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text.count(QStringLiteral("COP.Parse")), 2) << text.toStdString();
