@@ -1,5 +1,8 @@
 #include "engine/research/COP.h"
 
+#include <thread>
+#include <vector>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -275,6 +278,27 @@ TEST(COP, CraftedPages)
         EXPECT_EQ(size > logSize, c.fails) << c.what;
         logSize = size;
     }
+}
+
+// Search-count jobs parse their pages on worker threads of their own, at the same time.
+TEST(COP, PagesParsedOnSeveralThreadsAtOnce)
+{
+    const QString html = fixture(QStringLiteral("suggestions.html"));
+    ASSERT_FALSE(html.isEmpty());
+    const QString deep = page(QStringLiteral("<tr><td>") + QStringLiteral("<b>").repeated(300));
+    std::vector<int> read(4, 0);
+    {
+        std::vector<std::jthread> threads;
+        for (int& count : read) {
+            threads.emplace_back([&html, &deep, &count] {
+                for (int i = 0; i < 25; ++i) {
+                    count += COP().Parse(html).Attributes().Count();
+                    count += COP().Parse(deep).Attributes().Count();
+                }
+            });
+        }
+    }
+    EXPECT_EQ(read, std::vector<int>(4, 25 * 7));
 }
 
 TEST(COP, FixturePagesWithoutCounts)
