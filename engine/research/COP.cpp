@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include <gumbo.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include "engine/ComponentRegistration.h"
 #include "engine/database/MParser.h"
 #include "engine/platform/CAttributes.h"
 #include "engine/platform/ZError.h"
-#include "engine/research/GumboTree.h"
 
 namespace zentrel {
 
@@ -23,135 +27,168 @@ const ComponentRegistration registration{"Zentrel.COP", [] { return std::make_un
 constexpr std::uint32_t kOverflow = 0x800A0006u;
 constexpr std::uint32_t kObjectMissing = 0x800A005Bu; // object variable not set
 
-bool isElement(const GumboNode* node, GumboTag tag)
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using Document = std::unique_ptr<xmlDoc, DocumentDeleter>;
+
+struct ContextDeleter {
+    void operator()(htmlParserCtxt* context) const { htmlFreeParserCtxt(context); }
+};
+
+// The page's attributes are never read: the tree is built without them, which spares the
+// memory and the time a tag with very many of them would take.
+void startElementWithoutAttributes(void* context, const xmlChar* name, const xmlChar**)
 {
-    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag;
+    xmlSAX2StartElement(context, name, nullptr);
 }
 
-const GumboVector* childrenOf(const GumboNode* node)
+// The page handed to the parser a piece at a time. The parser checks each attribute of a tag
+// against those before it, so a tag of very many attributes takes time that grows with their
+// square; the array that holds them grows by doubling and is never shrunk. Once it has grown
+// past room for 174 attributes, the page ends with the piece already handed over: a tag of more
+// attributes than that is read at most one piece (some 4 KB) further.
+struct PageReader {
+    static constexpr int kAttributeSlots = 352;
+
+    static int read(void* reader, char* buffer, int length)
+    {
+        auto* const self = static_cast<PageReader*>(reader);
+        if (self->context->maxatts > kAttributeSlots)
+            return 0;
+        const auto size =
+            static_cast<int>(std::min<qsizetype>(length, self->page.size() - self->position));
+        std::memcpy(buffer, self->page.constData() + self->position, static_cast<size_t>(size));
+        self->position += size;
+        return size;
+    }
+
+    const QByteArray& page;
+    const htmlParserCtxt* context;
+    qsizetype position = 0;
+};
+
+// The page as an HTML document. The parser nests elements at most 256 deep: at a deeper
+// element it stops, and the document holds what was read before it. Null when the parser
+// made no document (an empty page).
+Document parseHtml(const QByteArray& utf8)
 {
-    if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE)
-        return &node->v.element.children;
-    if (node->type == GUMBO_NODE_DOCUMENT)
-        return &node->v.document.children;
-    return nullptr;
+    xmlInitParser();
+    const std::unique_ptr<htmlParserCtxt, ContextDeleter> context(htmlNewParserCtxt());
+    if (!context)
+        throw ZError(kUnexpected, QStringLiteral("The page cannot be parsed."),
+                     QStringLiteral("COP"));
+    context->sax->startElement = &startElementWithoutAttributes;
+    PageReader reader{utf8, context.get()};
+    // The text is UTF-8 already, whatever the page declares.
+    const int options = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                        HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | HTML_PARSE_IGNORE_ENC;
+    return Document(htmlCtxtReadIO(context.get(), &PageReader::read, nullptr, &reader, nullptr,
+                                   "UTF-8", options));
 }
 
-const GumboNode* childAt(const GumboVector* children, unsigned int i)
+bool isElement(const xmlNode* node, const char* tag)
 {
-    return static_cast<const GumboNode*>(children->data[i]);
+    return node->type == XML_ELEMENT_NODE &&
+           std::strcmp(reinterpret_cast<const char*>(node->name), tag) == 0;
 }
 
-// The first element of the tag in document order, depth first; the subtree of `removed` is
-// not part of the document any more. Walked with a stack of its own, however deep the tree.
-const GumboNode* FindTag(const GumboNode* node, GumboTag tag, const GumboNode* removed = nullptr)
+bool isElementIn(const xmlNode* node, std::initializer_list<const char*> tags)
 {
-    std::vector<const GumboNode*> pending{node};
+    return std::any_of(tags.begin(), tags.end(),
+                       [node](const char* tag) { return isElement(node, tag); });
+}
+
+// The first element of the tag in document order, depth first, among the nodes from `first`
+// on and their descendants; the subtree of `removed` is not part of the document any more.
+// Walked with a stack of its own, however deep the tree.
+const xmlNode* FindTag(const xmlNode* first, const char* tag, const xmlNode* removed = nullptr)
+{
+    std::vector<const xmlNode*> pending;
+    auto pushSiblings = [&pending](const xmlNode* node) {
+        const std::size_t from = pending.size();
+        for (; node; node = node->next)
+            pending.push_back(node);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(from), pending.end());
+    };
+    pushSiblings(first);
     while (!pending.empty()) {
-        const GumboNode* const current = pending.back();
+        const xmlNode* const current = pending.back();
         pending.pop_back();
         if (current == removed)
             continue;
         if (isElement(current, tag))
             return current;
-        const GumboVector* children = childrenOf(current);
-        for (unsigned int i = children ? children->length : 0; i > 0; --i)
-            pending.push_back(childAt(children, i - 1));
+        if (current->type == XML_ELEMENT_NODE)
+            pushSiblings(current->children);
     }
     return nullptr;
 }
 
 // The page's table once its first form is gone, so a table inside that form is never taken.
-const GumboNode* FindTable(const GumboNode* body)
+const xmlNode* FindTable(const xmlNode* body)
 {
-    const GumboNode* form = FindTag(body, GUMBO_TAG_FORM);
+    const xmlNode* form = FindTag(body, "form");
     if (!form)
         throw ZError(kObjectMissing, QStringLiteral("The page has no form."),
                      QStringLiteral("COP"));
-    const GumboNode* table = FindTag(body, GUMBO_TAG_TABLE, form);
+    const xmlNode* table = FindTag(body, "table", form);
     if (!table)
         throw ZError(kObjectMissing, QStringLiteral("The page has no table."),
                      QStringLiteral("COP"));
     return table;
 }
 
-void appendRowsOf(const GumboNode* parent, std::vector<const GumboNode*>& rows)
+void appendRowsOf(const xmlNode* parent, std::vector<const xmlNode*>& rows)
 {
-    const GumboVector* children = childrenOf(parent);
-    for (unsigned int i = 0; i < children->length; ++i) {
-        if (isElement(childAt(children, i), GUMBO_TAG_TR))
-            rows.push_back(childAt(children, i));
+    for (const xmlNode* child = parent->children; child; child = child->next) {
+        if (isElement(child, "tr"))
+            rows.push_back(child);
     }
 }
 
 // The table's rows as a table element lists them: the head's, the bodies' and the table's own
 // in document order, then the foot's; rows of nested tables are not the table's.
-std::vector<const GumboNode*> rowsOf(const GumboNode* table)
+std::vector<const xmlNode*> rowsOf(const xmlNode* table)
 {
-    std::vector<const GumboNode*> rows;
-    const GumboVector* children = childrenOf(table);
-    for (unsigned int i = 0; i < children->length; ++i) {
-        if (isElement(childAt(children, i), GUMBO_TAG_THEAD))
-            appendRowsOf(childAt(children, i), rows);
-    }
-    for (unsigned int i = 0; i < children->length; ++i) {
-        const GumboNode* child = childAt(children, i);
-        if (isElement(child, GUMBO_TAG_TR))
-            rows.push_back(child);
-        else if (isElement(child, GUMBO_TAG_TBODY))
+    std::vector<const xmlNode*> rows;
+    for (const xmlNode* child = table->children; child; child = child->next) {
+        if (isElement(child, "thead"))
             appendRowsOf(child, rows);
     }
-    for (unsigned int i = 0; i < children->length; ++i) {
-        if (isElement(childAt(children, i), GUMBO_TAG_TFOOT))
-            appendRowsOf(childAt(children, i), rows);
+    for (const xmlNode* child = table->children; child; child = child->next) {
+        if (isElement(child, "tr"))
+            rows.push_back(child);
+        else if (isElement(child, "tbody"))
+            appendRowsOf(child, rows);
+    }
+    for (const xmlNode* child = table->children; child; child = child->next) {
+        if (isElement(child, "tfoot"))
+            appendRowsOf(child, rows);
     }
     return rows;
 }
 
-std::vector<const GumboNode*> cellsOf(const GumboNode* row)
+std::vector<const xmlNode*> cellsOf(const xmlNode* row)
 {
-    std::vector<const GumboNode*> cells;
-    const GumboVector* children = childrenOf(row);
-    for (unsigned int i = 0; i < children->length; ++i) {
-        const GumboNode* child = childAt(children, i);
-        if (isElement(child, GUMBO_TAG_TD) || isElement(child, GUMBO_TAG_TH))
+    std::vector<const xmlNode*> cells;
+    for (const xmlNode* child = row->children; child; child = child->next) {
+        if (isElementIn(child, {"td", "th"}))
             cells.push_back(child);
     }
     return cells;
 }
 
-bool isBlock(GumboTag tag)
+bool isBlock(const xmlNode* element)
 {
-    switch (tag) {
-    case GUMBO_TAG_P:
-    case GUMBO_TAG_DIV:
-    case GUMBO_TAG_LI:
-    case GUMBO_TAG_UL:
-    case GUMBO_TAG_OL:
-    case GUMBO_TAG_DL:
-    case GUMBO_TAG_DT:
-    case GUMBO_TAG_DD:
-    case GUMBO_TAG_TABLE:
-    case GUMBO_TAG_TR:
-    case GUMBO_TAG_H1:
-    case GUMBO_TAG_H2:
-    case GUMBO_TAG_H3:
-    case GUMBO_TAG_H4:
-    case GUMBO_TAG_H5:
-    case GUMBO_TAG_H6:
-    case GUMBO_TAG_PRE:
-    case GUMBO_TAG_BLOCKQUOTE:
-    case GUMBO_TAG_FORM:
-    case GUMBO_TAG_CENTER:
-        return true;
-    default:
-        return false;
-    }
+    return isElementIn(element, {"p",  "div",   "li",  "ul",         "ol",   "dl",    "dt",
+                                 "dd", "table", "tr",  "h1",         "h2",   "h3",    "h4",
+                                 "h5", "h6",    "pre", "blockquote", "form", "center"});
 }
 
-void appendText(const char* utf8, QString& text)
+void appendText(const xmlChar* utf8, QString& text)
 {
-    for (const QChar c : QString::fromUtf8(utf8)) {
+    for (const QChar c : QString::fromUtf8(reinterpret_cast<const char*>(utf8))) {
         const bool space = c == QLatin1Char(' ') || c == QLatin1Char('\t') ||
                            c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
                            c == QLatin1Char('\f');
@@ -174,42 +211,39 @@ void breakLine(QString& text)
 // Rendered text of the element's content: white space collapsed to single blanks, a line
 // break for <br> and between blocks, scripts and styles left out. Walked with a stack of its
 // own, however deep the tree: each entry is an element and the next of its children to read.
-void collectText(const GumboNode* element, QString& text)
+void collectText(const xmlNode* element, QString& text)
 {
-    std::vector<std::pair<const GumboNode*, unsigned int>> open{{element, 0}};
+    std::vector<std::pair<const xmlNode*, const xmlNode*>> open{{element, element->children}};
     while (!open.empty()) {
         auto& [node, next] = open.back();
-        const GumboVector* children = childrenOf(node);
-        if (next == children->length) {
-            if (open.size() > 1 && isBlock(node->v.element.tag))
+        if (!next) {
+            if (open.size() > 1 && isBlock(node))
                 breakLine(text);
             open.pop_back();
             continue;
         }
-        const GumboNode* const child = childAt(children, next++);
-        if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE ||
-            child->type == GUMBO_NODE_CDATA) {
-            appendText(child->v.text.text, text);
+        const xmlNode* const child = next;
+        next = next->next;
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+            if (child->content)
+                appendText(child->content, text);
             continue;
         }
-        if (child->type != GUMBO_NODE_ELEMENT)
+        if (child->type != XML_ELEMENT_NODE || isElementIn(child, {"script", "style"}))
             continue;
-        const GumboTag tag = child->v.element.tag;
-        if (tag == GUMBO_TAG_SCRIPT || tag == GUMBO_TAG_STYLE)
-            continue;
-        if (tag == GUMBO_TAG_BR) {
+        if (isElement(child, "br")) {
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
             text.append(QLatin1Char('\n'));
             continue;
         }
-        if (isBlock(tag))
+        if (isBlock(child))
             breakLine(text);
-        open.emplace_back(child, 0);
+        open.emplace_back(child, child->children);
     }
 }
 
-QString innerText(const GumboNode* node)
+QString innerText(const xmlNode* node)
 {
     QString text;
     collectText(node, text);
@@ -218,9 +252,9 @@ QString innerText(const GumboNode* node)
     return text;
 }
 
-void readRow(const GumboNode* row, CAttributes& counts)
+void readRow(const xmlNode* row, CAttributes& counts)
 {
-    const std::vector<const GumboNode*> cells = cellsOf(row);
+    const std::vector<const xmlNode*> cells = cellsOf(row);
     if (cells.size() != 2)
         return;
     const QString countText = MParser::TrimBlanks(innerText(cells[0]));
@@ -268,9 +302,13 @@ void COP::ReadCounts(const QString& html, CAttributes& counts)
 {
     if (html.contains(QLatin1String("No suggestions for <b>")))
         return;
-    const GumboTree document(html.toUtf8());
-    const GumboNode* table = FindTable(document.root());
-    for (const GumboNode* row : rowsOf(table))
+    QByteArray utf8 = html.toUtf8();
+    // A NUL character is no part of a page's text: browsers drop it, and the parser would take
+    // it for the page's end.
+    utf8.removeIf([](char c) { return c == '\0'; });
+    const Document document = parseHtml(utf8);
+    const xmlNode* table = FindTable(document ? document->children : nullptr);
+    for (const xmlNode* row : rowsOf(table))
         readRow(row, counts);
 }
 

@@ -1,6 +1,10 @@
 #include "engine/research/COP.h"
 
+#include <thread>
+#include <vector>
+
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -48,6 +52,19 @@ QString page(const QString& rows)
                           "</body></html>")
         .arg(rows);
 }
+
+// A parser that logs to a file of its own.
+struct LoggedParser {
+    LoggedParser()
+    {
+        log->Attach(dir.filePath(QStringLiteral("research.log")));
+        parser.Init(log);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
+    COP parser;
+};
 
 QString nested(const QString& open, const QString& inner, const QString& close, int depth)
 {
@@ -133,13 +150,29 @@ TEST(COP, Rows)
         EXPECT_EQ(read(c.html), std::make_pair(c.counts, c.fails)) << c.html.toStdString();
 }
 
-// Pages nested far deeper than any the service writes are parsed and read without exhausting
-// the stack, and in time linear in their size: what stands deeper than the parser is let nest
-// counts as text.
-TEST(COP, DeeplyNestedPages)
+// Pages made to break a parser, each read through Parse as the search-count worker reads a
+// downloaded page: the counts it gives, and whether reading it failed (and was logged). The
+// parser nests elements at most 256 deep and stops reading at a deeper one: the page is read
+// up to there, so a table beyond it is not found and a row cut there has one cell.
+TEST(COP, CraftedPages)
 {
     const QString form = QStringLiteral("<form><input name=term></form>");
     const QString table = QStringLiteral("<table><tr><td>7</td><td>a b</td></tr></table>");
+    const QString deepCell = QStringLiteral("</td><td>red shoes</td></tr><tr><td>5</td>"
+                                            "<td>boots</td></tr>");
+    QString rows;
+    Pairs manyRows;
+    for (int i = 1; i <= 10000; ++i) {
+        rows += QStringLiteral("<tr><td>%1</td><td>kw %1</td></tr>").arg(i);
+        manyRows.emplace_back(QStringLiteral("%1 kw").arg(i), i); // words in order
+    }
+    // Attributes " a0=x a1=x ..." up to the size given.
+    auto attributes = [](qsizetype size) {
+        QByteArray list;
+        for (int i = 0; list.size() < size; ++i)
+            list.append(" a").append(QByteArray::number(i)).append("=x");
+        return QString::fromLatin1(list);
+    };
     const struct {
         const char* what;
         QString html;
@@ -150,61 +183,122 @@ TEST(COP, DeeplyNestedPages)
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<span>"), QStringLiteral("1234"), QStringLiteral("</span>"),
                      150000) +
-              QStringLiteral("</td><td>red shoes</td></tr><tr><td>5</td><td>boots</td></tr>")),
+              deepCell),
+         {},
+         false},
+        {"a count cell nested 200 deep in spans",
+         page(QStringLiteral("<tr><td>") +
+              nested(QStringLiteral("<span>"), QStringLiteral("1234"), QStringLiteral("</span>"),
+                     200) +
+              deepCell),
          {{"red shoes", 1234}, {"boots", 5}},
          false},
         {"a count cell nested 150,000 deep in blocks",
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<div><b>"), QStringLiteral("12"), QStringLiteral("</b></div>"),
                      150000) +
-              QStringLiteral("</td><td>red shoes</td></tr>")),
-         {{"red shoes", 12}},
+              deepCell),
+         {},
          false},
         {"a count cell holding tables nested 50,000 deep",
          page(QStringLiteral("<tr><td>") +
               nested(QStringLiteral("<table><tr><td>"), QStringLiteral("9"),
                      QStringLiteral("</td></tr></table>"), 50000) +
-              QStringLiteral("</td><td>deep</td></tr><tr><td>3</td><td>last row</td></tr>")),
-         {{"deep", 9}, {"last row", 3}},
+              deepCell),
+         {},
          false},
         {"300,000 nested divs before the table",
          form +
              nested(QStringLiteral("<div>"), QStringLiteral("x"), QStringLiteral("</div>"),
                     300000) +
              table,
-         {{"a b", 7}},
-         false},
-        // The table stands deeper than the parser is let nest: it is text, and no table.
+         {},
+         true},
         {"300,000 divs left open before the table",
          form + QStringLiteral("<div>").repeated(300000) + table,
          {},
          true},
+        {"the table 250 divs deep",
+         form + QStringLiteral("<div>").repeated(250) + table,
+         {{"a b", 7}},
+         false},
+        // Pages on which gumbo, used before, failed one of its own assertions.
+        {"a select in MathML in a table, without a form",
+         QStringLiteral("<table><math><select><mi><select><td>"),
+         {},
+         true},
+        {"a select in MathML in a table, with rows",
+         QStringLiteral("<form></form><table><math><select><mi><select><td>4</td><td>a b</td>"
+                        "</table>"),
+         {},
+         false},
+        {"a CDATA section in SVG before the rows",
+         QStringLiteral("<form></form><table><svg><foreignObject><![CDATA[x]]>y</foreignObject>"
+                        "</svg><tr><td>4</td><td>a b</td></tr></table>"),
+         {{"a b", 4}},
+         false},
+        {"10,000 rows", page(rows), manyRows, false},
+        // Each attribute of a tag is checked against those before it: a tag of more than 174
+        // ends the page a few kilobytes on, so no tag takes long.
+        {"a tag of 170 attributes before the table",
+         form + QStringLiteral("<div") + attributes(170 * 6) + QStringLiteral(">x</div>") + table,
+         {{"a b", 7}},
+         false},
+        {"a tag of 5,000 attributes before the table",
+         form + QStringLiteral("<div") + attributes(5000 * 7) + QStringLiteral(">x</div>") + table,
+         {},
+         true},
+        {"a tag of attributes filling 16 MiB",
+         form + QStringLiteral("<div") + attributes(16 * 1024 * 1024) + QStringLiteral(">") + table,
+         {},
+         true},
+        {"NUL characters in the markup and the text",
+         QStringLiteral("<form></form><ta") + QChar(0) + QStringLiteral("ble><tr><td>4</td><td>a") +
+             QChar(0) + QStringLiteral(" b</td></tr></table>"),
+         {{"a b", 4}},
+         false},
+        // The page reaches the parser decoded; what it declares changes nothing.
+        {"a page declaring another character set",
+         QStringLiteral("<meta charset=\"iso-8859-1\">") +
+             page(QString::fromUtf8("<tr><td>3</td><td>caf\xc3\xa9</td></tr>")),
+         {{QString::fromUtf8("caf\xc3\xa9"), 3}},
+         false},
+        {"character references",
+         page(QStringLiteral("<tr><td>&#51;</td><td>caf&eacute; cr&#xE8;me &lt;b&gt;</td></tr>")),
+         {{QString::fromUtf8("<b> caf\xc3\xa9 cr\xc3\xa8me"), 3}},
+         false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(read(c.html), std::make_pair(c.counts, c.fails)) << c.what;
+    const LoggedParser logged;
+    ASSERT_TRUE(logged.dir.isValid());
+    const COP& parser = logged.parser;
+    qint64 logSize = 0;
+    for (const auto& c : cases) {
+        EXPECT_EQ(pairs(parser.Parse(c.html).Attributes()), c.counts) << c.what;
+        const qint64 size = QFileInfo(logged.log->LogFile()).size();
+        EXPECT_EQ(size > logSize, c.fails) << c.what;
+        logSize = size;
+    }
 }
 
-// This parser fails an assertion, and stops the program, on such a CDATA section.
-TEST(COP, CDataSectionInSvgBeforeTheRows)
+// Search-count jobs parse their pages on worker threads of their own, at the same time.
+TEST(COP, PagesParsedOnSeveralThreadsAtOnce)
 {
-    const QString html =
-        QStringLiteral("<form></form><table><svg><foreignObject><![CDATA[x]]>y</foreignObject>"
-                       "</svg><tr><td>4</td><td>a b</td></tr></table>");
-    EXPECT_EQ(read(html), std::make_pair(Pairs{{"a b", 4}}, false));
-}
-
-// Pages on which this parser fails one of its own assertions: reading them fails, the program
-// goes on, and the next page reads as ever.
-TEST(COP, PagesTheParserCannotBuildFailAndTheNextOneReads)
-{
-    const char* const pages[] = {
-        "<table><math><select><mi><select><td>",
-        "<form></form><table><math><select><mi><select><td>4</td><td>a b</td></table>",
-    };
-    for (const char* html : pages)
-        EXPECT_TRUE(read(QString::fromLatin1(html)).second) << html;
-    EXPECT_EQ(read(page(QStringLiteral("<tr><td>4</td><td>a b</td></tr>"))),
-              std::make_pair(Pairs{{"a b", 4}}, false));
+    const QString html = fixture(QStringLiteral("suggestions.html"));
+    ASSERT_FALSE(html.isEmpty());
+    const QString deep = page(QStringLiteral("<tr><td>") + QStringLiteral("<b>").repeated(300));
+    std::vector<int> read(4, 0);
+    {
+        std::vector<std::jthread> threads;
+        for (int& count : read) {
+            threads.emplace_back([&html, &deep, &count] {
+                for (int i = 0; i < 25; ++i) {
+                    count += COP().Parse(html).Attributes().Count();
+                    count += COP().Parse(deep).Attributes().Count();
+                }
+            });
+        }
+    }
+    EXPECT_EQ(read, std::vector<int>(4, 25 * 7));
 }
 
 TEST(COP, FixturePagesWithoutCounts)
@@ -242,12 +336,9 @@ TEST(COP, LeadingNumber)
 
 TEST(COP, ParseLogsAPageItCannotReadAndKeepsWhatItRead)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    auto log = std::make_shared<zentrel::CLog>();
-    log->Attach(dir.filePath(QStringLiteral("research.log")));
-    COP parser;
-    parser.Init(log);
+    const LoggedParser logged;
+    ASSERT_TRUE(logged.dir.isValid());
+    const COP& parser = logged.parser;
 
     const zentrel::CDataNode counts = parser.Parse(page(
         QStringLiteral("<tr><td>1</td><td>b a</td></tr><tr><td>99999999999</td><td>c</td></tr>")));
@@ -256,7 +347,7 @@ TEST(COP, ParseLogsAPageItCannotReadAndKeepsWhatItRead)
     EXPECT_EQ(parser.Parse(fixture(QStringLiteral("no_form.html"))).Attributes().Count(), 0);
     EXPECT_EQ(parser.Parse(fixture(QStringLiteral("suggestions.html"))).Attributes().Count(), 7);
 
-    QFile file(log->LogFile());
+    QFile file(logged.log->LogFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_EQ(text.count(QStringLiteral("COP.Parse")), 2) << text.toStdString();
