@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "engine/EngineMessages.h"
+#include "engine/database/IdentityIndex.h"
 #include "engine/database/KeywordIndexes.h"
 #include "engine/database/ProjectSchema.h"
 
@@ -161,6 +162,11 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
             throw upgradeError(error);
         }
         ProjectSchema::addLookupDateField(*opened);
+        try {
+            IdentityIndex::ensure(*opened);
+        } catch (const ZError& error) {
+            indexFailed(error);
+        }
         try {
             step(QStringLiteral("Building the keyword indexes of the project..."));
             KeywordIndexes::ensure(*opened);

@@ -182,4 +182,10 @@ bool ProjectReKey::upgrade(const SqlDatabase& project)
     return !changed.empty();
 }
 
+void ProjectReKey::mergeSameIdentities(const SqlDatabase& project)
+{
+    auto guard = project.lock();
+    zentrel::mergeSameIdentities(project, {});
+}
+
 } // namespace zentrel

@@ -14,6 +14,9 @@ public:
     // latest lookup date; the others go. Inside the caller's transaction. True when a key
     // changed.
     static bool upgrade(const SqlDatabase& project);
+    // Merges the keywords whose identities are one by the same rules, each group into its first
+    // keyword, whatever their keys' form. Inside the caller's transaction.
+    static void mergeSameIdentities(const SqlDatabase& project);
 };
 
 } // namespace zentrel
