@@ -40,6 +40,12 @@ void KWLineCounter::contentsChange(int from, int, int added)
                        std::make_move_iterator(changed.end()));
 }
 
+void KWLineCounter::reserve(qsizetype lines)
+{
+    m_blockKeys.reserve(static_cast<std::size_t>(lines));
+    m_uses.reserve(lines);
+}
+
 void KWLineCounter::recountAll()
 {
     m_blockKeys.clear();
