@@ -482,6 +482,11 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
     // Not a ZError, so that the guard does not log a store the user stopped.
     struct Cancelled {};
     Stored = false;
+    // A store that reports its progress runs off the owner's thread: meanwhile the research
+    // timers pass their turns (ProjectDBOpened) instead of waiting there for the connection.
+    std::optional<BusyFlag> busy;
+    if (goOn)
+        busy.emplace(m_busy);
     try {
         return guarded("AddKWsEx", [&] {
             const auto filtered = KeywordStore::filter(texts(KWs));
