@@ -18,6 +18,7 @@
 #include "engine/database/StoredKeys.h"
 #include "engine/platform/CUtilities.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/SqlConnection.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlError.h"
 #include "engine/platform/SqlTransaction.h"
@@ -484,9 +485,14 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
     Stored = false;
     // A store that reports its progress runs off the owner's thread: meanwhile the research
     // timers pass their turns (ProjectDBOpened) instead of waiting there for the connection.
+    // The user waits for it behind a dialog: a file another program holds is waited for as
+    // briefly as on that thread.
     std::optional<BusyFlag> busy;
-    if (goOn)
+    std::optional<SqlConnection::InteractiveWaits> interactive;
+    if (goOn) {
         busy.emplace(m_busy);
+        interactive.emplace();
+    }
     try {
         return guarded("AddKWsEx", [&] {
             const auto filtered = KeywordStore::filter(texts(KWs));

@@ -27,6 +27,9 @@ bool onApplicationThread()
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
+// Set by SqlConnection::InteractiveWaits on the thread it lives on.
+thread_local bool t_interactiveWaits = false;
+
 // Whether another connection holds the file's write lock: a write transaction that does not
 // wait fails at once.
 bool heldElsewhere(const char* file)
@@ -125,11 +128,23 @@ bool SqlConnection::keepWaiting(int count)
     if (waited >= kInteractiveBusyWait) {
         // Held longer than the application's thread waits: another program's lock, not a
         // short write of this program's own, so a worker gives the connection up to that thread.
-        if (onApplicationThread() || m_interactiveWaiters.load() > 0 || waited >= kWorkerBusyWait)
+        if (onApplicationThread() || t_interactiveWaits || m_interactiveWaiters.load() > 0 ||
+            waited >= kWorkerBusyWait)
             return false;
     }
     std::this_thread::sleep_for(kBusyPoll);
     return true;
+}
+
+SqlConnection::InteractiveWaits::InteractiveWaits()
+    : m_before(t_interactiveWaits)
+{
+    t_interactiveWaits = true;
+}
+
+SqlConnection::InteractiveWaits::~InteractiveWaits()
+{
+    t_interactiveWaits = m_before;
 }
 
 SqlError SqlConnection::error(int rc) const

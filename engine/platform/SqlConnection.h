@@ -72,6 +72,19 @@ public:
     // Quotes an identifier for SQL text.
     static QString quoted(const QString& identifier);
 
+    // While one lives, the thread that made it waits for a busy file as the application's
+    // thread does: work that the user waits for behind a dialog.
+    class InteractiveWaits {
+    public:
+        InteractiveWaits();
+        ~InteractiveWaits();
+        InteractiveWaits(const InteractiveWaits&) = delete;
+        InteractiveWaits& operator=(const InteractiveWaits&) = delete;
+
+    private:
+        bool m_before;
+    };
+
 private:
     friend class SqlStatement;
     void release(sqlite3_stmt* statement);
