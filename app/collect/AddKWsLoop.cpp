@@ -6,11 +6,11 @@
 
 #include "app/collect/CollectOwner.h"
 #include "app/keywords/FAddKWs.h"
+#include "app/shell/DatabaseWork.h"
 #include "app/shell/LoggingGuard.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
-#include "app/shell/WaitCursor.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CDataNode.h"
 
@@ -83,28 +83,28 @@ void AddKWsLoop::Run(Source source, const QString& text)
             return;
         if (!dialog->OKPressed())
             break;
-        const zentrel::CKeyedCollection kws = dialog->KWs();
+        Addition added = store(*dialog, source);
+        if (gone())
+            return;
         // Only a first paste pass left empty stored nothing to show.
-        if (source == Source::Paste && kws.Count() == 0) {
+        if (added.empty) {
             if (firstPass)
                 return;
             break;
         }
-        std::optional<zentrel::CKeyedCollection> rejected = store(*dialog, kws, source);
-        if (gone())
-            return;
-        if (!rejected)
+        if (!added.rejected)
             continue; // the text is still in the dialog, for another try
+        const zentrel::CKeyedCollection& rejected = *added.rejected;
         if (dialog->SetRank())
             anyRanked = true;
-        if (rejected->Count() == 0)
+        if (rejected.Count() == 0)
             break;
         MsgService::showMsg(
-            window, StringTable::format(kRejectedMessage, {QString::number(rejected->Count())}),
+            window, StringTable::format(kRejectedMessage, {QString::number(rejected.Count())}),
             MsgService::Exclamation);
         if (gone())
             return;
-        dialog->setText(joined(*rejected));
+        dialog->setText(joined(rejected));
     }
     m_owner.RefreshTab(Tab::Raw);
     if (anyRanked) {
@@ -113,24 +113,45 @@ void AddKWsLoop::Run(Source source, const QString& text)
     }
 }
 
-std::optional<zentrel::CKeyedCollection>
-AddKWsLoop::store(const FAddKWs& dialog, const zentrel::CKeyedCollection& kws, Source source)
+AddKWsLoop::Addition AddKWsLoop::store(const FAddKWs& dialog, Source source)
 {
     zentrel::CDataNode operation;
     operation.Attributes().Add(QStringLiteral("Description"), QStringLiteral("Manual Addition"));
-    try {
-        const WaitCursor wait;
-        if (!dialog.SetRank())
-            return m_dbaser.AddKWs(kws, operation);
-        zentrel::KeywordOptions options;
+    zentrel::KeywordOptions options;
+    if (dialog.SetRank())
         options.rank = dialog.SelectedRank();
-        return m_dbaser.AddKWsEx(kws, operation, options);
+    Addition added;
+    bool stored = false;
+    bool cancelled = false;
+    try {
+        DatabaseWork::runCancellable(m_owner.Window(), QStringLiteral("Storing the keywords..."),
+                                     [&](const DatabaseWork::GoOn& goOn) {
+                                         // The dialog is hidden and nothing changes its text until
+                                         // the work is done.
+                                         const zentrel::CKeyedCollection kws = dialog.KWs();
+                                         if (source == Source::Paste && kws.Count() == 0) {
+                                             added.empty = true;
+                                             return;
+                                         }
+                                         added.rejected = m_dbaser.StoreKWs(
+                                             kws, operation, options,
+                                             [&](qint64 done, qint64 total) {
+                                                 cancelled = !goOn(done, total);
+                                                 return !cancelled;
+                                             },
+                                             stored);
+                                     });
+        if (stored)
+            m_dbaser.KWsStored(options);
     } catch (const zentrel::ZError& error) {
+        added.rejected.reset();
+        if (cancelled)
+            return added;
         LoggingGuard(LoggingGuard::writerOf(m_services.log()), 4, commandSource(source))
             .write(error);
         MsgService::showMsg(m_owner.Window(),
                             QStringLiteral("Cannot store the keywords. ") + error.description(),
                             MsgService::Exclamation);
-        return std::nullopt;
     }
+    return added;
 }

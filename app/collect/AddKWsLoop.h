@@ -17,7 +17,8 @@ class DBaser;
 
 // The add-keywords dialog shown until the keyword store takes every keyword: rejected keywords
 // come back into the dialog for correcting, then the pages are refreshed. A store that fails is
-// logged and shown, and the dialog comes back with its text. The loop ends with its window.
+// logged and shown, and the dialog comes back with its text, as it does after a store the user
+// cancelled. The loop ends with its window.
 class AddKWsLoop {
 public:
     // Paste ends without storing or refreshing when OK leaves no keyword.
@@ -28,9 +29,16 @@ public:
     void Run(Source source, const QString& text);
 
 private:
-    // The rejected keywords; nothing when the store failed (logged and shown).
-    std::optional<zentrel::CKeyedCollection>
-    store(const FAddKWs& dialog, const zentrel::CKeyedCollection& kws, Source source);
+    struct Addition {
+        bool empty = false; // the text held no keyword (nothing stored)
+        // The rejected keywords; nothing when the store failed (logged and shown) or was
+        // cancelled.
+        std::optional<zentrel::CKeyedCollection> rejected;
+    };
+    // Takes the dialog's keywords and stores them off the user-interface thread, behind a
+    // progress with Cancel; a cancelled store leaves nothing. A paste without keywords is not
+    // stored.
+    Addition store(const FAddKWs& dialog, Source source);
 
     CollectOwner& m_owner;
     KWProgramServices m_services;

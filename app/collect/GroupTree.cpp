@@ -49,13 +49,24 @@ void insertInOrder(QTreeWidget& tree, QTreeWidgetItem* parent, QTreeWidgetItem* 
 QTreeWidgetItem* GroupTree::addNode(QTreeWidget& tree, QTreeWidgetItem* parent, int groupId,
                                     const QString& text, const QIcon& icon)
 {
+    QTreeWidgetItem* node = makeNode(groupId, text, icon);
+    insertInOrder(tree, parent, node);
+    return node;
+}
+
+QTreeWidgetItem* GroupTree::makeNode(int groupId, const QString& text, const QIcon& icon)
+{
     auto* node = new QTreeWidgetItem;
     node->setText(0, text);
     node->setIcon(0, icon);
     node->setData(0, kKeyRole, keyOf(groupId));
     node->setData(0, kTagRole, groupId);
-    insertInOrder(tree, parent, node);
     return node;
+}
+
+void GroupTree::insertNode(QTreeWidget& tree, QTreeWidgetItem* parent, QTreeWidgetItem* node)
+{
+    insertInOrder(tree, parent, node);
 }
 
 QTreeWidgetItem* GroupTree::find(const QTreeWidget& tree, const QString& key)

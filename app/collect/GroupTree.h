@@ -19,6 +19,11 @@ public:
     // Adds a node under parent, or at the top level without one, at its place among its siblings.
     static QTreeWidgetItem* addNode(QTreeWidget& tree, QTreeWidgetItem* parent, int groupId,
                                     const QString& text, const QIcon& icon);
+    // A node in no tree yet, owned by the caller until it is inserted.
+    static QTreeWidgetItem* makeNode(int groupId, const QString& text, const QIcon& icon);
+    // Puts a node made apart (with its subtree) under parent, or at the top level without one,
+    // at its place among its siblings.
+    static void insertNode(QTreeWidget& tree, QTreeWidgetItem* parent, QTreeWidgetItem* node);
     // The node of a key; null when there is none.
     static QTreeWidgetItem* find(const QTreeWidget& tree, const QString& key);
     // The node the commands act on: the selected one; null when none is.

@@ -8,23 +8,39 @@
 
 namespace {
 
-void fill(QTreeWidgetItem* parent, const zentrel::CDataNodes& groups, QTreeWidget& tree,
-          bool expand, bool showCount, int hiddenGroupId, const QIcon& icon)
+// The node of a group record with its subtree, made apart from the tree, so that the view
+// takes in a whole level at once instead of a signal per node; null for the hidden group.
+QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hiddenGroupId,
+                        const QIcon& icon)
 {
-    for (const zentrel::CDataNode& group : groups) {
-        // id, tab, name, tab, count
-        const QStringList parts = group.Value().split(QLatin1Char('\t'));
-        const int id = parts.value(0).toInt();
-        if (id == hiddenGroupId)
-            continue;
-        const QString name = parts.value(1);
-        const QString text =
-            showCount ? name + QStringLiteral(" (") + parts.value(2) + QLatin1Char(')') : name;
-        QTreeWidgetItem* node = GroupTree::addNode(tree, parent, id, text, icon);
-        fill(node, group.Children(), tree, expand, showCount, hiddenGroupId, icon);
-        if (expand)
-            node->setExpanded(true);
+    // id, tab, name, tab, count; read in place, as a split costs a list for every node
+    const QStringView value(group.Value());
+    const qsizetype nameAt = value.indexOf(QLatin1Char('\t')) + 1;
+    const qsizetype countAt = nameAt > 0 ? value.indexOf(QLatin1Char('\t'), nameAt) + 1 : 0;
+    const int id = (nameAt > 0 ? value.first(nameAt - 1) : value).toInt();
+    if (id == hiddenGroupId)
+        return nullptr;
+    const QStringView name = nameAt == 0    ? QStringView()
+                             : countAt == 0 ? value.sliced(nameAt)
+                                            : value.sliced(nameAt, countAt - 1 - nameAt);
+    const QStringView count = countAt > 0 ? value.sliced(countAt) : QStringView();
+    const QString text =
+        showCount ? name + QStringLiteral(" (") + count + QLatin1Char(')') : name.toString();
+    QTreeWidgetItem* node = GroupTree::makeNode(id, text, icon);
+    QList<QTreeWidgetItem*> children;
+    for (const zentrel::CDataNode& child : group.Children()) {
+        if (QTreeWidgetItem* made = nodeOf(child, showCount, hiddenGroupId, icon))
+            children.append(made);
     }
+    node->addChildren(children);
+    return node;
+}
+
+void expandWithSubtree(QTreeWidgetItem* node)
+{
+    for (int i = 0; i < node->childCount(); ++i)
+        expandWithSubtree(node->child(i));
+    node->setExpanded(true);
 }
 
 } // namespace
@@ -34,6 +50,28 @@ void MMisc::FillGroupTree(QTreeWidgetItem* ParentNode, const zentrel::CDataNodes
 {
     const bool updates = Tree.updatesEnabled();
     Tree.setUpdatesEnabled(false);
-    fill(ParentNode, Groups, Tree, Expand, ShowCount, HiddenGroupId, GroupIcons::nodeIcon());
+    const QIcon icon = GroupIcons::nodeIcon();
+    QList<QTreeWidgetItem*> nodes;
+    for (const zentrel::CDataNode& group : Groups) {
+        if (QTreeWidgetItem* node = nodeOf(group, ShowCount, HiddenGroupId, icon))
+            nodes.append(node);
+    }
+    // The records come in id order, the order of siblings: under no siblings yet they go in
+    // as they are, in one insertion.
+    const bool noSiblings = (ParentNode ? ParentNode->childCount() : Tree.topLevelItemCount()) == 0;
+    if (noSiblings && ParentNode)
+        ParentNode->addChildren(nodes);
+    else if (noSiblings)
+        Tree.addTopLevelItems(nodes);
+    else {
+        for (QTreeWidgetItem* node : nodes)
+            GroupTree::insertNode(Tree, ParentNode, node);
+    }
+    if (Expand && noSiblings && !ParentNode) {
+        Tree.expandAll(); // one layout, where a node at a time lays out again and again
+    } else if (Expand) {
+        for (QTreeWidgetItem* node : nodes)
+            expandWithSubtree(node);
+    }
     Tree.setUpdatesEnabled(updates);
 }

@@ -28,20 +28,20 @@ const QString kCrLf = QStringLiteral("\r\n");
 // The box lays out every line it takes: a text longer than a piece goes in a piece at a time,
 // each turn of the event loop taking pieces for a slice of time, so the window stays live.
 constexpr qsizetype kFillPiece = 32 * 1024;
-constexpr qint64 kFillSliceMs = 50;
+constexpr qint64 kFillSliceMs = 20;
 constexpr int kFillSteps = 1000;
 
 // The text with LF line ends, as the box takes it; linear in the text's length.
-QString withLineFeeds(const QString& text)
+QString withLineFeeds(QStringView text)
 {
     QString plain;
     plain.reserve(text.size());
     qsizetype from = 0;
     for (qsizetype at = text.indexOf(kCrLf); at >= 0; at = text.indexOf(kCrLf, from)) {
-        plain += QStringView(text).mid(from, at - from) + u'\n';
+        plain += text.mid(from, at - from) + u'\n';
         from = at + kCrLf.size();
     }
-    plain += QStringView(text).mid(from);
+    plain += text.mid(from);
     return plain;
 }
 
@@ -189,22 +189,26 @@ QString FAddKWs::Text() const
 {
     QString text = m_txtKWs->toPlainText();
     if (isLoading())
-        text += asTheBoxGivesIt(QStringView(m_pending).mid(m_filled));
+        text += asTheBoxGivesIt(withLineFeeds(QStringView(m_pending).mid(m_filled)));
     return withCrLf(text);
 }
 
 void FAddKWs::setText(const QString& text)
 {
     endFill();
-    QString plain = withLineFeeds(text);
-    if (plain.size() <= kFillPiece) {
-        m_txtKWs->setPlainText(plain);
+    if (text.size() <= kFillPiece) {
+        m_txtKWs->setPlainText(withLineFeeds(text));
         return;
     }
-    m_pending = std::move(plain);
+    // Each piece gets its LF line ends as it goes in, so that no step costs more than a piece.
+    m_pending = text;
     m_filled = pieceEnd(m_pending, 0);
     m_txtKWs->setReadOnly(true);
-    m_txtKWs->setPlainText(m_pending.left(m_filled));
+    const QStringView first = QStringView(m_pending).first(m_filled);
+    m_txtKWs->setPlainText(withLineFeeds(first));
+    // Room for the lines to come, judged by the first piece: a count that grows by doubling
+    // would stop the fill for longer each time.
+    m_lineCounter->reserve(m_pending.size() / m_filled * (first.count(u'\n') + 1) * 5 / 4);
     // Undo would keep a step for every piece.
     m_txtKWs->document()->setUndoRedoEnabled(false);
     m_fillProgress->setValue(0);
@@ -221,7 +225,7 @@ void FAddKWs::fillSome()
     end.movePosition(QTextCursor::End);
     while (m_filled < m_pending.size() && slice.elapsed() < kFillSliceMs) {
         const qsizetype to = pieceEnd(m_pending, m_filled);
-        end.insertText(m_pending.mid(m_filled, to - m_filled));
+        end.insertText(withLineFeeds(QStringView(m_pending).sliced(m_filled, to - m_filled)));
         m_filled = to;
     }
     if (m_filled < m_pending.size())

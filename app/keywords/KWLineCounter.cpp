@@ -45,6 +45,11 @@ void KWLineCounter::contentsChange(int from, int, int added)
     m_blockSeparators.insert(replaced, changed.begin(), changed.end());
 }
 
+void KWLineCounter::reserve(qsizetype lines)
+{
+    m_blockSeparators.reserve(static_cast<std::size_t>(lines));
+}
+
 void KWLineCounter::recountAll()
 {
     m_blockSeparators.clear();

@@ -20,6 +20,8 @@ public:
     explicit KWLineCounter(QTextDocument* document);
 
     int count() const;
+    // Makes room for that many lines at once, as a long text comes in a piece at a time.
+    void reserve(qsizetype lines);
 
 private:
     void contentsChange(int from, int removed, int added);

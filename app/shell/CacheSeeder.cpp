@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "app/shell/ProgramSettings.h"
-#include "app/shell/SetupLines.h"
+#include "app/shell/SetupRuns.h"
 #include "engine/database/CacheIndex.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CFileUtilities.h"
@@ -18,38 +18,10 @@
 
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 0x800A0035u;
-constexpr std::uint32_t kDeviceIOError = 0x800A0039u;
-constexpr std::uint32_t kInputPastEndOfFile = 0x800A003Eu;
+// The seeding connection's page cache: what "/install" holds of the table at once.
+constexpr int kPageCacheKiB = 64 * 1024;
 
 } // namespace
-
-QByteArray CacheSeeder::ReadSetupFile(const QString& setupFile,
-                                      const std::function<void()>& sizeTaken)
-{
-    // Read, not mapped: a mapped file cut by another program ends the process when a page
-    // past its new end is touched.
-    QFile file(setupFile);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw zentrel::ZError(kFileNotFound, file.errorString(), QStringLiteral("CacheSeeder"));
-    const qint64 size = file.size();
-    if (sizeTaken)
-        sizeTaken();
-    QByteArray text(static_cast<qsizetype>(size), Qt::Uninitialized);
-    for (qint64 done = 0; done < size;) {
-        const qint64 read = file.read(text.data() + done, size - done);
-        if (read < 0)
-            throw zentrel::ZError(kDeviceIOError, file.errorString(),
-                                  QStringLiteral("CacheSeeder"));
-        if (read == 0)
-            throw zentrel::ZError(
-                kInputPastEndOfFile,
-                QStringLiteral("The file '%1' became shorter while it was read.").arg(setupFile),
-                QStringLiteral("CacheSeeder"));
-        done += read;
-    }
-    return text;
-}
 
 QString CacheSeeder::setupFile()
 {
@@ -59,14 +31,15 @@ QString CacheSeeder::setupFile()
 CacheSeeder::Result CacheSeeder::SeedCache(const QString& cacheFile, const QString& setupFile)
 {
     Result result;
-    const SetupLines lines(ReadSetupFile(setupFile));
+    const SetupRuns lines(setupFile);
     result.skipped = lines.skipped();
 
     const auto connection = zentrel::SqlConnection::open(QStringLiteral(":memory:"));
     connection->attach(cacheFile, QStringLiteral("cache"));
     const zentrel::SqlDatabase cache(connection, QStringLiteral("cache"), cacheFile);
-    // The whole table fits in the page cache: no page is written twice.
-    connection->exec(QStringLiteral("PRAGMA cache.cache_size = -262144"));
+    // The rows come in key order, so a page once full is not touched again: a page cache of a
+    // bounded size writes each page once, whatever the file's size.
+    connection->exec(QStringLiteral("PRAGMA cache.cache_size = %1").arg(-kPageCacheKiB));
     const double now = zentrel::SqlDate::now();
     zentrel::SqlTransaction transaction(*connection);
     // The keyword index is built again after the load, in one pass.
@@ -95,7 +68,7 @@ void CacheSeeder::BuildIndex(const QString& cacheFile, const std::shared_ptr<zen
 {
     const auto connection = zentrel::SqlConnection::open(QStringLiteral(":memory:"));
     connection->attach(cacheFile, QStringLiteral("cache"));
-    connection->exec(QStringLiteral("PRAGMA cache.cache_size = -262144"));
+    connection->exec(QStringLiteral("PRAGMA cache.cache_size = %1").arg(-kPageCacheKiB));
     zentrel::CacheIndex::ensure(
         zentrel::SqlDatabase(connection, QStringLiteral("cache"), cacheFile),
         [&](const QString& text) {

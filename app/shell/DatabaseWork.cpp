@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include <QCloseEvent>
@@ -137,6 +138,78 @@ void DatabaseWork::run(QWidget* window, zentrel::DBaser& db, const std::function
     if (connection)
         connection->setAbandoned(false);
     QObject::disconnect(steps);
+    dialog.hide();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void DatabaseWork::runCancellable(QWidget* window, const QString& label,
+                                  const std::function<void(const GoOn&)>& work)
+{
+    constexpr int kSteps = 1000;
+    QProgressDialog dialog(window);
+    dialog.setWindowTitle(StringTable::text(110));
+    dialog.setLabelText(label);
+    dialog.setRange(0, kSteps);
+    dialog.setValue(0);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(std::numeric_limits<int>::max()); // shown by the timer below
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> shownStep{0};
+    const CloseHold hold(window);
+
+    QEventLoop loop;
+    bool done = false;
+    // Input waits until the dialog shows; from then on the dialog takes it (Cancel, Esc), and
+    // once it is cancelled (and hidden) input waits again until the work has stopped.
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents;
+    const auto cancel = [&] {
+        cancelled = true;
+        flags = QEventLoop::ExcludeUserInputEvents;
+        loop.quit();
+    };
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, cancel);
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, cancel);
+    QTimer::singleShot(kShowAfterMs, &dialog, [&] {
+        if (cancelled)
+            return;
+        showOver(dialog, window);
+        flags = QEventLoop::AllEvents;
+        loop.quit();
+    });
+    const GoOn goOn = [&](qint64 stepDone, qint64 total) {
+        const int step = total > 0 ? static_cast<int>(stepDone * kSteps / total) : 0;
+        if (shownStep.exchange(step) != step) {
+            QMetaObject::invokeMethod(
+                &dialog,
+                [&dialog, step] {
+                    if (!dialog.wasCanceled())
+                        dialog.setValue(step);
+                },
+                Qt::QueuedConnection);
+        }
+        return !cancelled;
+    };
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work(goOn);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                done = true;
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+    while (!done)
+        loop.exec(flags);
+    worker.join();
     dialog.hide();
     if (failure)
         std::rethrow_exception(failure);

@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include <QtGlobal>
+
+class QString;
 class QWidget;
 
 namespace zentrel {
@@ -21,6 +24,13 @@ public:
 
     static void run(QWidget* window, zentrel::DBaser& db, const std::function<void()>& work,
                     bool abandonable = false);
+    // Called by cancellable work as it goes on, from its thread, with what is done of the
+    // total; false once the user pressed Cancel.
+    using GoOn = std::function<bool(qint64 done, qint64 total)>;
+    // The same with the label, a progress bar and Cancel, which the dialog takes input for once
+    // it shows (the window stays blocked by it). The work decides what a cancel leaves.
+    static void runCancellable(QWidget* window, const QString& label,
+                               const std::function<void(const GoOn&)>& work);
     // From now on the engine's long refresh work (the copy of every count after another
     // connection wrote) runs this way too, over the window, with a Cancel.
     static void takeOver(QWidget* window, zentrel::DBaser& db);

@@ -172,6 +172,14 @@ size_t SetupLines::rangeOf(quint64 prefix) const
 void SetupLines::forEachInKeyOrder(
     const std::function<void(QByteArrayView keyword, int count)>& store) const
 {
+    forEachSortedRow(
+        [&](QByteArrayView keyword, QByteArrayView, int count) { store(keyword, count); });
+}
+
+void SetupLines::forEachSortedRow(
+    const std::function<void(QByteArrayView keyword, QByteArrayView sortKey, int count)>& store)
+    const
+{
     const size_t ranges = m_splitters.size() + 1;
     RunQueue queue(ranges);
     std::atomic<size_t> nextRange{0};
@@ -188,7 +196,14 @@ void SetupLines::forEachInKeyOrder(
     }
     for (size_t range = 0; range < ranges; ++range) {
         const Run run = queue.take(range);
-        for (const Row& row : run.rows)
-            store(QByteArrayView(run.text.data() + row.offset, row.keyLength), row.count);
+        for (const Row& row : run.rows) {
+            const QByteArrayView keyword(run.text.data() + row.offset, row.keyLength);
+            store(keyword,
+                  row.sortKeyLength == 0
+                      ? keyword
+                      : QByteArrayView(run.text.data() + row.offset + row.keyLength,
+                                       row.sortKeyLength),
+                  row.count);
+        }
     }
 }

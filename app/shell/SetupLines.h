@@ -23,6 +23,9 @@ public:
     // until store returns.
     void
     forEachInKeyOrder(const std::function<void(QByteArrayView keyword, int count)>& store) const;
+    // The same with each row's sort key (the byte order of the sort keys is the key order).
+    void forEachSortedRow(const std::function<void(QByteArrayView keyword, QByteArrayView sortKey,
+                                                   int count)>& store) const;
 
 private:
     size_t rangeOf(quint64 prefix) const;

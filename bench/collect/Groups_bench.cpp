@@ -1,6 +1,7 @@
-// The group tree page and the group picker on a project of 2,000 groups nested up to 6 deep: the
-// page's rebuild on GroupInfoChanged, the picker's fill, and a click on a group of 10,000
-// keywords; each beside the raw SQLite work it cannot avoid.
+// The group tree page and the group picker on a project of 100,000 groups (--groups=N) nested
+// five at the top and four under each group: the page's rebuild on GroupInfoChanged, the
+// picker's fill, and a click on a group of 10,000 keywords; each beside the raw SQLite work it
+// cannot avoid.
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "app/keywords/KWServices.h"
 #include "app/keywords/ucKW.h"
 #include "bench/support/BenchKeywords.h"
+#include "bench/support/BenchSize.h"
 #include "bench/support/BenchWidgetMain.h"
 #include "engine/database/DBaser.h"
 #include "engine/database/MParser.h"
@@ -30,9 +32,9 @@
 
 namespace {
 
-constexpr int kGroups = 2000;
+int groupCount = 100000;
 constexpr int kRoots = 5;
-constexpr int kBranching = 4; // with 5 roots: levels of 5, 20, 80, 320, 1280, then 295 at depth 6
+constexpr int kBranching = 4; // levels of 5, 20, 80, 320, 1280, 5120, ...
 constexpr int kBigGroupKeywords = 10000;
 constexpr int kSmallGroupKeywords = 10;
 
@@ -81,15 +83,15 @@ struct Project {
         db.OpenProjectDB(home.filePath(QStringLiteral("Project.vxp")));
         const zentrel::SqlDatabase& project = *db.ProjectDB();
         zentrel::SqlTransaction transaction(project.connection());
-        for (int i = 0; i < kGroups; ++i) {
+        for (int i = 0; i < groupCount; ++i) {
             const QVariant parent =
                 i < kRoots ? QVariant() : QVariant(groupIds[(i - kRoots) / kBranching]);
             groupIds.push_back(static_cast<int>(project.addRow(
                 QStringLiteral("Group"), {QStringLiteral("Name"), QStringLiteral("ParentGroup")},
                 {QStringLiteral("group %1").arg(i), parent})));
         }
-        // The big group is a leaf at depth 6, the small one a leaf at depth 5.
-        bigGroup = groupIds[kGroups - 1];
+        // The big group is a leaf at the deepest level.
+        bigGroup = groupIds[groupCount - 1];
         smallGroup = groupIds[1000];
         const QStringList words = benchsupport::makeVocabulary(12);
         for (int i = 0; i < kBigGroupKeywords + kSmallGroupKeywords; ++i) {
@@ -219,5 +221,7 @@ BENCHMARK(BM_ClickGroupOf10000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv)
 {
+    groupCount =
+        benchsupport::sizeArgument(argc, argv, "--groups=", "QUINTARA_BENCH_GROUPS", groupCount);
     return benchsupport::runWidgetBenchmarks(argc, argv);
 }

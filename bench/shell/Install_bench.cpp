@@ -4,10 +4,12 @@
 // and the fastest plain SQLite bulk insert of the same rows as the baseline.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -53,13 +55,13 @@ QList<QByteArray> makeVocabulary()
     return words;
 }
 
-// Three pseudo-words per line, every keyword distinct, some in capitals.
-QByteArray setupText()
+// Lines from..to of the text: three pseudo-words per line, every keyword distinct, some in
+// capitals.
+QByteArray setupLines(const QList<QByteArray>& v, int from, int to)
 {
-    const QList<QByteArray> v = makeVocabulary();
     QByteArray text;
-    text.reserve(kLines * 36);
-    for (int i = 0; i < kLines; ++i) {
+    text.reserve(static_cast<qsizetype>(to - from) * 36);
+    for (int i = from; i < to; ++i) {
         QByteArray first = v[i % kVocabulary];
         if (i % 10 == 0)
             first = first.toUpper();
@@ -70,6 +72,71 @@ QByteArray setupText()
     }
     return text;
 }
+
+QByteArray setupText()
+{
+    return setupLines(makeVocabulary(), 0, kLines);
+}
+
+// Writes the setup file a piece at a time, so that the benchmark holds none of it meanwhile;
+// its pages written before the timing, as the baseline's rows are in memory.
+bool writeSetupFile(const QString& path)
+{
+    const QList<QByteArray> v = makeVocabulary();
+    QFile setup(path);
+    if (!setup.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    for (int from = 0; from < kLines; from += 100000) {
+        const QByteArray piece = setupLines(v, from, std::min(kLines, from + 100000));
+        if (setup.write(piece) != piece.size())
+            return false;
+    }
+    setup.flush();
+    ::fsync(setup.handle());
+    return true;
+}
+
+// The process's resident memory ("VmRSS") or its peak since the last reset ("VmHWM"), in KiB.
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field)) + 1)
+                .trimmed()
+                .split(' ')
+                .first()
+                .toLong();
+    }
+    return -1;
+}
+
+// Starts a new peak: from now on VmHWM counts from the present resident memory.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// The peak of what the timed part added to the process, in MB, over the iterations.
+class PeakMeter {
+public:
+    void start()
+    {
+        ::malloc_trim(0); // memory freed before counts as not held
+        m_before = statusKiB("VmRSS");
+        resetPeak();
+    }
+    void stop() { m_peakMB = std::max(m_peakMB, (statusKiB("VmHWM") - m_before) / 1024.0); }
+    double peakMB() const { return m_peakMB; }
+
+private:
+    long m_before = 0;
+    double m_peakMB = 0;
+};
 
 qint64 cacheRows(const QString& cacheFile)
 {
@@ -167,24 +234,27 @@ static void BM_SeedCache(benchmark::State& state)
 {
     QTemporaryDir home;
     qputenv("QUINTARA_HOME", home.path().toUtf8());
-    const QByteArray text = setupText();
+    PeakMeter peak;
     for (auto _ : state) {
         state.PauseTiming();
         const QString cache = freshCache(home);
-        QFile setup(CacheSeeder::setupFile());
-        setup.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        setup.write(text);
-        setup.flush();
-        ::fsync(setup.handle()); // its pages written before the timing, as the baseline's rows
-        setup.close();
+        if (!writeSetupFile(CacheSeeder::setupFile())) {
+            state.SkipWithError("SetupKWs.txt not written");
+            break;
+        }
+        peak.start();
         state.ResumeTiming();
         const CacheSeeder::Result result = CacheSeeder::SeedCache(cache, CacheSeeder::setupFile());
+        state.PauseTiming();
+        peak.stop();
+        state.ResumeTiming();
         if (result.stored != kLines) {
             state.SkipWithError("not every row stored");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["peak_MB"] = peak.peakMB();
 }
 BENCHMARK(BM_SeedCache)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -194,11 +264,7 @@ namespace {
 QString seededCache(const QTemporaryDir& home)
 {
     const QString cache = freshCache(home);
-    {
-        QFile setup(CacheSeeder::setupFile());
-        setup.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        setup.write(setupText());
-    }
+    writeSetupFile(CacheSeeder::setupFile());
     CacheSeeder::SeedCache(cache, CacheSeeder::setupFile());
     return cache;
 }
@@ -254,22 +320,20 @@ static void BM_InstallSwitch(benchmark::State& state)
 {
     QTemporaryDir home;
     qputenv("QUINTARA_HOME", home.path().toUtf8());
-    const QByteArray text = setupText();
     const QStringList arguments{QStringLiteral("quintara-keywords"), QStringLiteral("/install")};
+    PeakMeter peak;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(ProgramSettings::defaultCacheFile());
-        {
-            QFile setup(CacheSeeder::setupFile());
-            if (!setup.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                setup.write(text) != text.size()) {
-                state.SkipWithError("SetupKWs.txt not written");
-                break;
-            }
+        if (!writeSetupFile(CacheSeeder::setupFile())) {
+            state.SkipWithError("SetupKWs.txt not written");
+            break;
         }
+        peak.start();
         state.ResumeTiming();
         MMain::Main(arguments, {});
         state.PauseTiming();
+        peak.stop();
         const qint64 rows = cacheRows(ProgramSettings::defaultCacheFile());
         if (QFile::exists(CacheSeeder::setupFile()) || rows < kLines) {
             state.SkipWithError(QStringLiteral("setup file kept or %1 rows stored")
@@ -281,6 +345,7 @@ static void BM_InstallSwitch(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kLines);
+    state.counters["peak_MB"] = peak.peakMB();
 }
 BENCHMARK(BM_InstallSwitch)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -49,6 +49,7 @@ const ComponentRegistration registration{"Zentrel.DBaser",
 
 constexpr int kPollIntervalMs = 10000;
 constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
+constexpr std::uint32_t kAborted = 0x80004004u;      // E_ABORT
 
 QStringList texts(const CKeyedCollection& items)
 {
@@ -507,34 +508,79 @@ CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operat
 CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operation,
                                   const KeywordOptions& Options)
 {
-    return guarded("AddKWsEx", [&] {
-        const auto filtered = KeywordStore::filter(texts(KWs));
-        const CKeyedCollection rejected = collectionOf(filtered.rejected);
-        if (filtered.accepted.isEmpty())
+    bool stored = false;
+    const CKeyedCollection rejected = StoreKWs(KWs, Operation, Options, {}, stored);
+    if (stored)
+        KWsStored(Options);
+    return rejected;
+}
+
+CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operation,
+                                  const KeywordOptions& Options,
+                                  const std::function<bool(qsizetype, qsizetype)>& goOn,
+                                  bool& Stored)
+{
+    // Not a ZError, so that the guard does not log a store the user stopped.
+    struct Cancelled {};
+    Stored = false;
+    // A store that reports its progress runs off the owner's thread: meanwhile the research
+    // timers pass their turns (ProjectDBOpened) instead of waiting there for the connection.
+    // The user waits for it behind a dialog: a file another program holds is waited for as
+    // briefly as on that thread.
+    std::optional<Busy> busy;
+    std::optional<LockWait> interactive;
+    if (goOn) {
+        busy.emplace(*this);
+        interactive.emplace(LockWait::ForUser);
+    }
+    try {
+        return guarded("AddKWsEx", [&] {
+            const auto filtered = KeywordStore::filter(texts(KWs));
+            const CKeyedCollection rejected = collectionOf(filtered.rejected);
+            if (filtered.accepted.isEmpty())
+                return rejected;
+            const qsizetype total = filtered.accepted.size();
+            const auto progress = [&](qsizetype done) {
+                if (!goOn(done, total))
+                    throw Cancelled();
+            };
+            if (Operation.Value().isEmpty())
+                Operation.setValue(CUtilities::NewName());
+            const QString description =
+                Operation.Attributes().Exists(QStringLiteral("Description"))
+                    ? firstValue(Operation.Attributes(), QStringLiteral("Description")).toString()
+                    : QString();
+            {
+                const SqlDatabase& db = project();
+                const LargeWriteCache largeWrite(db, total);
+                SqlTransaction transaction(db.connection());
+                KeywordStore::storeOperation(db, Operation.Value(), description,
+                                             Operation.SaveToText());
+                KeywordStore::storeKeywords(db, filtered.accepted, Options.rank, Operation.Value(),
+                                            goOn ? std::function<void(qsizetype)>(progress)
+                                                 : std::function<void(qsizetype)>());
+                if (goOn)
+                    progress(total);
+                transaction.commit();
+            }
+            Stored = true;
+            if (m_master && copiedAside())
+                refreshCounts();
             return rejected;
-        const std::optional<int> rank = Options.rank;
-        if (Operation.Value().isEmpty())
-            Operation.setValue(CUtilities::NewName());
-        const QString description =
-            Operation.Attributes().Exists(QStringLiteral("Description"))
-                ? firstValue(Operation.Attributes(), QStringLiteral("Description")).toString()
-                : QString();
-        {
-            const SqlDatabase& db = project();
-            const LargeWriteCache largeWrite(db, filtered.accepted.size());
-            SqlTransaction transaction(db.connection());
-            KeywordStore::storeOperation(db, Operation.Value(), description,
-                                         Operation.SaveToText());
-            KeywordStore::storeKeywords(db, filtered.accepted, rank, Operation.Value());
-            transaction.commit();
-        }
-        if (m_master && copiedAside())
-            refreshCounts();
-        if (!rank)
+        });
+    } catch (const Cancelled&) {
+        throw ZError(kAborted, QStringLiteral("The addition was cancelled."),
+                     QStringLiteral("DBaser.AddKWsEx"));
+    }
+}
+
+void DBaser::KWsStored(const KeywordOptions& Options)
+{
+    guarded("AddKWsEx", [&] {
+        if (!Options.rank)
             signalNewKws();
         else if (m_owner)
             m_owner->moLookupTimer_Timer();
-        return rejected;
     });
 }
 

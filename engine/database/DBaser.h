@@ -59,6 +59,17 @@ public:
     CKeyedCollection AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operation,
                               const KeywordOptions& Options);
     CKeyedCollection AddKWs(const CKeyedCollection& KWs, CDataNode& Operation);
+    // AddKWsEx in two steps, for a caller that stores off the owner's thread. StoreKWs stores
+    // the keywords in one transaction and brings the counts up to date; goOn runs as they go in
+    // with the number done and the number to store, and when it gives false the whole store is
+    // taken back and the error E_ABORT raised (not logged); while it runs, ProjectDBOpened is
+    // false, as during an open. Stored tells whether any keyword passed the rules. KWsStored,
+    // on the owner's thread after a store, raises what AddKWsEx raises after it: NewKws, or the
+    // lookup timer's turn for ranked keywords.
+    CKeyedCollection StoreKWs(const CKeyedCollection& KWs, CDataNode& Operation,
+                              const KeywordOptions& Options,
+                              const std::function<bool(qsizetype, qsizetype)>& goOn, bool& Stored);
+    void KWsStored(const KeywordOptions& Options);
     KeywordTable getKWs(enKWKind Kind);
     KeywordTable getKWsForGroup(int GroupId, const CAttributes* Params);
     KeywordTable getKWsForGroup(int GroupId, KeywordOptions Options);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "engine/EngineMessages.h"
+#include "engine/database/IdentityIndex.h"
 #include "engine/database/IndexBuild.h"
 #include "engine/database/KeywordIndexes.h"
 #include "engine/database/ProjectReKey.h"
@@ -153,6 +154,11 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
             throw upgradeError(error);
         }
         ProjectSchema::addLookupDateField(*opened);
+        try {
+            IdentityIndex::ensure(*opened);
+        } catch (const ZError& error) {
+            indexFailed(error);
+        }
         try {
             // Like an index, the keys' form is not needed to open: the engine finds keys
             // stored before it.

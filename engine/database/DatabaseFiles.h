@@ -27,8 +27,9 @@ public:
     // Closes the project open before, then attaches the file (made from Project.tdb when
     // missing), links it to the cache file and upgrades it. A failed upgrade is reported to
     // upgradeFailed and raised as 656, as is the cache's own file; on any failure the new file
-    // is closed again. Keyword indexes that cannot be built, and keys that cannot be brought to
-    // their present form (ProjectReKey), are reported to indexFailed, and the file opens
+    // is closed again. Keyword indexes that cannot be built, a unique identity index that cannot
+    // be made again (IdentityIndex), and keys that cannot be brought to their present form
+    // (ProjectReKey) are reported to indexFailed, and the file opens
     // without them.
     void openProject(const QString& fileName, const QString& cacheFile,
                      const std::function<void(const ZError&)>& upgradeFailed,

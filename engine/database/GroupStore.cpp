@@ -1,6 +1,10 @@
 #include "engine/database/GroupStore.h"
 
+#include <deque>
+#include <utility>
 #include <vector>
+
+#include <QHash>
 
 #include "engine/database/KeywordStore.h"
 #include "engine/platform/CDataNode.h"
@@ -14,21 +18,34 @@ namespace {
 struct GroupRow {
     int id;
     QString name;
-    int parent; // 0 for a top-level group, -1 once placed
+    int parent; // 0 for a top-level group
     QString count;
 };
 
-void addChildGroups(CDataNodes& nodes, int parentId, std::vector<GroupRow>& rows)
+// The tree of the groups reached from the top level, siblings in the rows' order (by id), each
+// row visited once; rows whose parent is missing or lies on a cycle are left out.
+CDataNodes groupTree(const std::vector<GroupRow>& rows)
 {
-    for (auto& row : rows) {
-        if (row.parent != parentId)
-            continue;
-        row.parent = -1;
-        CDataNode& node = nodes.Add();
-        node.setValue(QString::number(row.id) + QLatin1Char('\t') + row.name + QLatin1Char('\t') +
-                      row.count);
-        addChildGroups(node.Children(), row.id, rows);
+    QHash<int, std::vector<const GroupRow*>> children;
+    children.reserve(static_cast<qsizetype>(rows.size()));
+    for (const GroupRow& row : rows)
+        children[row.parent].push_back(&row);
+    CDataNodes nodes;
+    // Breadth first without recursion, so that a deep chain of groups needs no deep stack.
+    std::deque<std::pair<CDataNodes*, int>> pending{{&nodes, 0}};
+    while (!pending.empty()) {
+        const auto [list, parentId] = pending.front();
+        pending.pop_front();
+        // Taken out, so that no list is placed twice whatever the ids.
+        const std::vector<const GroupRow*> rowsUnder = children.take(parentId);
+        for (const GroupRow* row : rowsUnder) {
+            CDataNode& node = list->Add();
+            node.setValue(QString::number(row->id) + QLatin1Char('\t') + row->name +
+                          QLatin1Char('\t') + row->count);
+            pending.emplace_back(&node.Children(), row->id);
+        }
     }
+    return nodes;
 }
 
 } // namespace
@@ -117,9 +134,7 @@ CDataNodes GroupStore::groups(const SqlDatabase& db, bool withCounts)
         rows.push_back({query.int32(0), query.text(1), query.isNull(2) ? 0 : query.int32(2),
                         withCounts ? QString::number(query.int64(3)) : QString()});
     }
-    CDataNodes nodes;
-    addChildGroups(nodes, 0, rows);
-    return nodes;
+    return groupTree(rows);
 }
 
 } // namespace zentrel

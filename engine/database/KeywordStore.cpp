@@ -136,8 +136,10 @@ void KeywordStore::storeOperation(const SqlDatabase& db, const QString& id,
 }
 
 void KeywordStore::storeKeywords(const SqlDatabase& db, const QStringList& accepted,
-                                 std::optional<int> relevancy, const QString& operationId)
+                                 std::optional<int> relevancy, const QString& operationId,
+                                 const std::function<void(qsizetype)>& progress)
 {
+    constexpr qsizetype kProgressStep = 4096;
     // A new keyword costs one insert; a found one an update of its spelling (and relevancy).
     auto insert =
         db.query(QStringLiteral("INSERT INTO project.Keyword (KW, Normalized, Relevancy) VALUES "
@@ -151,7 +153,11 @@ void KeywordStore::storeKeywords(const SqlDatabase& db, const QStringList& accep
         db.query(QStringLiteral("INSERT INTO project.KeywordOperation (fkKeyword, fkOperation) "
                                 "VALUES (?1, ?2) ON CONFLICT DO NOTHING"));
     const QVariant rank = relevancy ? QVariant(*relevancy) : QVariant();
+    qsizetype done = 0;
     for (const QString& item : accepted) {
+        if (progress && done % kProgressStep == 0)
+            progress(done);
+        ++done;
         const QString kw = MParser::TrimBlanks(item);
         // SQLite ends a text's length at a NUL character, so the table's rules would refuse the
         // keyword and take the whole addition back with it.

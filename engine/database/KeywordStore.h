@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,9 +41,12 @@ public:
     static void storeOperation(const SqlDatabase& db, const QString& id, const QString& description,
                                const QString& parameter);
     // Stores each accepted keyword (the newest spelling wins, with the relevancy when given)
-    // and links it to the operation once. The caller holds the transaction.
+    // and links it to the operation once. The caller holds the transaction. progress, when
+    // given, runs every few thousand keywords with the number done; what it raises stops the
+    // store.
     static void storeKeywords(const SqlDatabase& db, const QStringList& accepted,
-                              std::optional<int> relevancy, const QString& operationId);
+                              std::optional<int> relevancy, const QString& operationId,
+                              const std::function<void(qsizetype)>& progress = {});
 
     static bool updateKW(const SqlDatabase& db, const QString& kw);
     static void setRelevancy(const SqlDatabase& db, const QVariantList& ids, int relevancy);

@@ -225,4 +225,10 @@ bool ProjectReKey::upgrade(const SqlDatabase& project)
     return changes;
 }
 
+void ProjectReKey::mergeSameIdentities(const SqlDatabase& project)
+{
+    auto guard = project.lock();
+    zentrel::mergeSameIdentities(project, {});
+}
+
 } // namespace zentrel

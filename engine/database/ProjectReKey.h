@@ -15,6 +15,9 @@ public:
     // date; the others go. In one transaction (the caller's when it has one). True when a key
     // changed.
     static bool upgrade(const SqlDatabase& project);
+    // Merges the keywords whose identities are one by the same rules, each group into its first
+    // keyword, whatever their keys' form. Inside the caller's transaction.
+    static void mergeSameIdentities(const SqlDatabase& project);
 };
 
 } // namespace zentrel

@@ -1,12 +1,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
-
+#include <mutex>
 #include <optional>
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QProgressDialog>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,43 @@ TEST(AddKWsLoop, AStoreThatFailsIsShownAndTheTextComesBackForAnotherTry)
         EXPECT_EQ(e.operations(), QStringList{"Manual Addition"});
         EXPECT_EQ(e.owner.refreshed, QList<int>{Tab::Raw});
     }
+}
+
+// The store runs on a thread of its own behind a progress with Cancel: cancelled, it leaves
+// nothing stored, and the dialog comes back with the text, with nothing shown or logged.
+TEST(AddKWsLoop, ACancelledStoreLeavesNothingAndTheTextComesBack)
+{
+    MMain::DefaultSetRank = false;
+    collecttest::Engine e;
+    const QString text = manyKeywords();
+    // The store waits for the connection, which the test holds until Cancel is pressed.
+    std::optional<std::unique_lock<std::recursive_mutex>> held;
+    QString textAgain;
+    bool progressShown = false;
+    collecttest::onActiveModal<FAddKWs>([&](FAddKWs* dialog) {
+        dialog->setText(text);
+        held.emplace(e.db().ProjectDB()->lock());
+        testsupport::onModal<QProgressDialog>([&](QProgressDialog* progress) {
+            progressShown = progress->isVisible();
+            const auto buttons = progress->findChildren<QPushButton*>();
+            ASSERT_EQ(buttons.size(), 1);
+            buttons.first()->click();
+            held.reset();
+        });
+        dialog->accept();
+        collecttest::onActiveModal<FAddKWs>([&](FAddKWs* again) {
+            textAgain = again->Text();
+            again->reject();
+        });
+    });
+    MMisc::AddKeywords(e.log, e.scripting, e.owner);
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(held.has_value());
+    EXPECT_EQ(textAgain, text);
+    EXPECT_TRUE(e.keywords().isEmpty());
+    EXPECT_TRUE(e.operations().isEmpty());
+    EXPECT_TRUE(e.messages().isEmpty());
+    EXPECT_TRUE(e.logSources().isEmpty());
 }
 
 TEST(AddKWsLoop, TheLoopEndsWithItsWindow)

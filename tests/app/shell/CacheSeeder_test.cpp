@@ -7,6 +7,7 @@
 
 #include "app/shell/CacheSeeder.h"
 #include "app/shell/ProgramSettings.h"
+#include "app/shell/SetupRuns.h"
 #include "engine/database/MParser.h"
 #include "engine/database/StoredKeys.h"
 #include "engine/platform/Folders.h"
@@ -232,7 +233,12 @@ TEST(CacheSeeder, ASetupFileCutWhileItIsReadIsAFailedRead)
                 QByteArray::number(text.size()) + "\r\n";
     writeSetup(text);
     const auto cut = [] { QFile::resize(CacheSeeder::setupFile(), 100); };
-    EXPECT_THROW(CacheSeeder::ReadSetupFile(CacheSeeder::setupFile(), cut), zentrel::ZError);
-    EXPECT_EQ(CacheSeeder::ReadSetupFile(CacheSeeder::setupFile()), text.left(100))
-        << "a file that stays as it is is read whole";
+    for (const qsizetype piece : {SetupRuns::kPieceBytes, qsizetype(4096)}) {
+        writeSetup(text);
+        EXPECT_THROW(SetupRuns(CacheSeeder::setupFile(), piece, cut), zentrel::ZError);
+    }
+    const SetupRuns whole(CacheSeeder::setupFile(), 4096);
+    int rows = 0;
+    whole.forEachInKeyOrder([&](QByteArrayView, int) { ++rows; });
+    EXPECT_EQ(rows, text.left(100).count('\n') + 1) << "a file that stays as it is is read whole";
 }

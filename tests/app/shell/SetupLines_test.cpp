@@ -3,13 +3,17 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/SetupLines.h"
+#include "app/shell/SetupRuns.h"
 #include "engine/database/MParser.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -58,7 +62,7 @@ Rows expectedRows(const QByteArray& text, int& skipped)
     return rows;
 }
 
-Rows rowsOf(const SetupLines& lines)
+template <class Lines> Rows rowsOf(const Lines& lines)
 {
     Rows rows;
     lines.forEachInKeyOrder([&](QByteArrayView keyword, int count) {
@@ -146,4 +150,48 @@ TEST(SetupLines, AStoreThatRaisesStopsTheHandOut)
     }),
                  std::runtime_error);
     EXPECT_EQ(handed, 100);
+}
+
+// A file read a piece at a time, each piece sorted into a run of its own and the runs merged,
+// hands out what the whole file sorted at once would, equal keys of different runs in file
+// order too; nothing of the runs stays behind.
+TEST(SetupRuns, RunsMergedComeInTheOrderOfTheWholeFile)
+{
+    testsupport::TempHome home;
+    const QString file = home.file("SetupKWs.txt");
+    const struct {
+        const char* name;
+        QByteArray text;
+        qsizetype pieceBytes;
+        int runs;
+    } cases[] = {
+        {"one piece", mixedText(2000), SetupRuns::kPieceBytes, 0},
+        {"pieces of 4 KiB", mixedText(2000), 4096, -1},
+        {"pieces smaller than a line", mixedText(50), 8, -1},
+        {"no line end at the end", "5\tBlue Widget\n7\tblue  widget\n3\tBLUE WIDGET", 12, -1},
+        {"empty", QByteArray(), 16, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.text);
+        }
+        int skipped = 0;
+        const Rows expected = expectedRows(c.text, skipped);
+        {
+            const SetupRuns runs(file, c.pieceBytes);
+            if (c.runs >= 0)
+                EXPECT_EQ(runs.runCount(), c.runs);
+            else
+                EXPECT_GT(runs.runCount(), 1);
+            EXPECT_EQ(runs.skipped(), skipped);
+            const Rows rows = rowsOf(runs);
+            ASSERT_EQ(rows.size(), expected.size());
+            for (size_t i = 0; i < rows.size(); ++i)
+                ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+        }
+        EXPECT_EQ(QDir(home.path()).entryList({"*.run"}, QDir::Files), QStringList());
+    }
 }

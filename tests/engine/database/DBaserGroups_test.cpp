@@ -85,6 +85,34 @@ TEST_F(DBaserGroups, ManyGroupsAllComeBack)
     EXPECT_EQ(db->GetGroups(nullptr).Count(), 250);
 }
 
+// A group moved under one made after it still stands under it, siblings in id order; a group
+// whose parent is gone is left out; a chain of many levels comes back whole.
+TEST_F(DBaserGroups, EveryGroupStandsUnderItsParentWhateverTheIds)
+{
+    const int a = db->AddGroup("a");
+    const int b = db->AddGroup("b");
+    const int c = db->AddGroup("c");
+    db->MoveGroup(a, c);
+    db->MoveGroup(b, c);
+    const int lost = db->AddGroup("lost", c);
+    db->ProjectDB()->execute("UPDATE project.\"Group\" SET ParentGroup = 999999 WHERE pkGroup = ?1",
+                             {lost});
+    int parent = db->AddGroup("chain", c);
+    for (int level = 1; level < 5000; ++level)
+        parent = db->AddGroup(QString("chain %1").arg(level), parent);
+
+    const CDataNodes tree = db->GetGroups(nullptr);
+    EXPECT_EQ(values(tree), QStringList({QString("%1\tc\t").arg(c)}));
+    const CDataNodes& under = tree.Item(1).Children();
+    ASSERT_EQ(under.Count(), 3);
+    EXPECT_EQ(under.Item(1).Value(), QString("%1\ta\t").arg(a));
+    EXPECT_EQ(under.Item(2).Value(), QString("%1\tb\t").arg(b));
+    int depth = 0;
+    for (const CDataNode* node = &under.Item(3); node; ++depth)
+        node = node->Children().Count() > 0 ? &node->Children().Item(1) : nullptr;
+    EXPECT_EQ(depth, 5000);
+}
+
 TEST_F(DBaserGroups, TheTableRulesRefuseBadNamesAsErrors)
 {
     for (const QString& bad : {QString(), QString(256, 'x')}) {
