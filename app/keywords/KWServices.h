@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/keywords/KWLog.h"
+#include "app/shell/MsgService.h"
 
 class QDialog;
 class QWidget;
@@ -13,8 +14,8 @@ class QWidget;
 // the browser. Tests script it; the program gives the real ones.
 class KWServices : public KWLog {
 public:
-    // Message-box button codes.
-    enum Button { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+    // Message-box button codes, the message service's own.
+    using enum MsgService::Button;
 
     // Shows a message box of the given style; an empty title gives the product name.
     virtual int ShowMsg(const QString& prompt, int style, const QString& title = {}) = 0;
