@@ -99,16 +99,16 @@ void ucKW::setGroupId(int groupId)
     emit propertyChanged(QStringLiteral("GroupId"));
 }
 
-void ucKW::init(KWStore* dbaser, KWServices* log, KWOwner* ownerForm)
+void ucKW::init(KWStore* dbaser, KWServices* services, KWOwner* ownerForm)
 {
-    m_services = log;
+    m_services = services;
     guarded(4, QStringLiteral("ucKW.IVXPage_Init"), [&] {
         m_ownerForm = ownerForm;
         mpicPanel1 = ownerForm ? ownerForm->Panel1Picture() : QIcon();
         if (moDBaser)
             disconnect(moDBaser, nullptr, this, nullptr);
         moDBaser = dbaser;
-        m_commands.init(dbaser, log, ownerForm);
+        m_commands.init(dbaser, services, ownerForm);
         connectStore();
         mlRowCap = m_pageType == KWPageType::Banned ? 1000 : 32000;
         RefreshGrid();

@@ -70,7 +70,7 @@ public:
     // The page interface. init takes the store, the services (the log among them) and the main
     // window's side; calling it again drops the earlier ones.
     using IVXPage::init;
-    void init(KWStore* dbaser, KWServices* log, KWOwner* ownerForm);
+    void init(KWStore* dbaser, KWServices* services, KWOwner* ownerForm);
     void Refresh() override { RefreshGrid(); }
     void MenuEvent(const QString& menuItemId, int index) override;
     void Finalize() override;

@@ -105,18 +105,18 @@ void Scripting::Init(CLogPtr Log)
         lookupJobEnded(cookie, true); // a job that ended without reporting failed
     });
 
-    moOvertureTimer = startTimer(kOvertureInterval);
+    moOvertureTimer = makeStartedTimer(kOvertureInterval);
     connect(moOvertureTimer.get(), &CTimer::Timer, this, &Scripting::moOvertureTimer_Timer);
-    moLookupTimer = startTimer(kFirstLookupInterval);
+    moLookupTimer = makeStartedTimer(kFirstLookupInterval);
     connect(moLookupTimer.get(), &CTimer::Timer, this, &Scripting::moLookupTimer_Timer);
-    moLeadWordsTimer = startTimer(kLeadWordsInterval);
+    moLeadWordsTimer = makeStartedTimer(kLeadWordsInterval);
     connect(moLeadWordsTimer.get(), &CTimer::Timer, this, &Scripting::moLeadWordsTimer_Timer);
 
     m_countedWords = std::make_unique<CKeyedCollection>();
     m_importedWords = std::make_unique<CKeyedCollection>();
 }
 
-std::unique_ptr<CTimer> Scripting::startTimer(int interval)
+std::unique_ptr<CTimer> Scripting::makeStartedTimer(int interval)
 {
     auto timer = std::make_unique<CTimer>();
     timer->setInterval(interval);
@@ -209,9 +209,9 @@ void Scripting::moOvertureTimer_Timer()
         [&] {
             if (!m_dbaser || !m_contacter || !m_dbaser->ProjectDBOpened())
                 return;
-            const QString kw = m_countTurns.pick(DueKeywords::counts(*m_dbaser));
+            const QString kw = m_countRetryOrder.pick(DueKeywords::counts(*m_dbaser));
             if (!kw.isEmpty())
-                m_countTurns.started(
+                m_countRetryOrder.started(
                     m_contacter->RunOverture(kw, std::make_shared<CKeyedCollection>()), kw);
         },
         [&](std::int32_t number, const QString& description) {
@@ -233,9 +233,9 @@ void Scripting::moLookupTimer_Timer()
                 return;
             if (m_dbaser->GetCount(kCandidatesCount) > kMaxWaitingCandidates)
                 return;
-            const QString kw = m_lookupTurns.pick(DueKeywords::lookups(*m_dbaser));
+            const QString kw = m_lookupRetryOrder.pick(DueKeywords::lookups(*m_dbaser));
             if (!kw.isEmpty())
-                m_lookupTurns.started(
+                m_lookupRetryOrder.started(
                     m_contacter->GetSER(seGoogle, kw, std::make_shared<CKeyedCollection>()), kw);
         },
         [&](std::int32_t number, const QString& description) {
@@ -258,7 +258,7 @@ void Scripting::moLeadWordsTimer_Timer()
 // A search-count job posts nothing: it failed when the keyword still has no count.
 void Scripting::countJobEnded(const QString& cookie)
 {
-    const QString kw = m_countTurns.keywordOf(cookie);
+    const QString kw = m_countRetryOrder.keywordOf(cookie);
     if (kw.isEmpty())
         return;
     bool failed = true;
@@ -267,12 +267,12 @@ void Scripting::countJobEnded(const QString& cookie)
     } catch (...) {
         // A keyword that cannot be read counts as failed.
     }
-    m_countTurns.ended(cookie, failed);
+    m_countRetryOrder.ended(cookie, failed);
 }
 
 void Scripting::lookupJobEnded(const QString& cookie, bool failed)
 {
-    m_lookupTurns.ended(cookie, failed);
+    m_lookupRetryOrder.ended(cookie, failed);
 }
 
 void Scripting::leadWordsPass()

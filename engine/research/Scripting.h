@@ -77,7 +77,7 @@ private:
     void leadWordsPass();
     void walkLeadWords(const QStringList& words, zentrel::DBaser& worker);
     void logHandlerError(std::int32_t number, const QString& description, const QString& source);
-    static std::unique_ptr<CTimer> startTimer(int interval);
+    static std::unique_ptr<CTimer> makeStartedTimer(int interval);
     void stopTimers() noexcept;
 
     CLogPtr m_log;
@@ -92,8 +92,8 @@ private:
     std::unique_ptr<CSEContacter> m_contacter;
     std::unique_ptr<CTimer> moOvertureTimer;
     // Keywords whose counts or lookups failed wait behind the others.
-    RetryOrder m_countTurns;
-    RetryOrder m_lookupTurns;
+    RetryOrder m_countRetryOrder;
+    RetryOrder m_lookupRetryOrder;
     // Handlers that are half-way through are not entered again.
     bool m_inOverture = false;
     bool m_inLookup = false;
