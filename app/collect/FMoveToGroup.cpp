@@ -16,6 +16,7 @@
 #include "app/keywords/PickedRow.h"
 #include "app/shell/LoggingGuard.h"
 #include "app/shell/MMinMaxInfo.h"
+#include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
 #include "engine/database/DBaser.h"
@@ -146,7 +147,7 @@ bool FMoveToGroup::pick(const QString& caption, const QString& description, bool
     MMisc::FillGroupTree(nullptr, groups, *m_tv, true, false, hiddenGroupId);
     if (m_tv->topLevelItemCount() == 0) {
         wait.restore();
-        m_services->ShowMsg(StringTable::text(178), 48);
+        m_services->ShowMsg(StringTable::text(178), MsgService::Exclamation);
         return false;
     }
     preselect(pickRank);
@@ -204,7 +205,7 @@ void FMoveToGroup::cmdOK_Click()
     QTreeWidgetItem* node = GroupTree::selected(*m_tv);
     if (node == nullptr) {
         if (m_services)
-            m_services->ShowMsg(StringTable::text(163), 48);
+            m_services->ShowMsg(StringTable::text(163), MsgService::Exclamation);
         return;
     }
     m_pickedItem = GroupTree::tag(node);

@@ -7,6 +7,7 @@
 #include "app/collect/GroupIcons.h"
 #include "app/collect/GroupTree.h"
 #include "app/keywords/KWServices.h"
+#include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "engine/database/DBaser.h"
 
@@ -70,12 +71,13 @@ bool GroupEditor::Remove()
     if (node == nullptr || !ready())
         return false;
     if (node->childCount() > 0) {
-        m_services->ShowMsg(StringTable::text(160), 48);
+        m_services->ShowMsg(StringTable::text(160), MsgService::Exclamation);
         return false;
     }
     const QString key = GroupTree::key(node);
     const int id = GroupTree::tag(node);
-    if (m_services->ShowMsg(StringTable::format(162, {node->text(0)}), 52) != KWServices::Yes)
+    if (m_services->ShowMsg(StringTable::format(162, {node->text(0)}),
+                            MsgService::YesNo | MsgService::Exclamation) != KWServices::Yes)
         return false;
     m_dbaser->RemoveGroup(id);
     delete GroupTree::find(m_tv, key);

@@ -12,6 +12,7 @@
 #include "app/keywords/KWStore.h"
 #include "app/keywords/MConst.h"
 #include "app/shell/LoggingGuard.h"
+#include "app/shell/MsgService.h"
 #include "engine/platform/ZError.h"
 
 KWExportTable KWExporter::AllTable(KWStore& store, KWPageType pageType, int groupId)
@@ -118,7 +119,7 @@ void KWExporter::save(const QString& text, KWServices& services, QWidget* parent
         return;
     if (store != nullptr && store->HoldsFile(fileName)) {
         services.ShowMsg(QStringLiteral("File already open: '") + fileName + QStringLiteral("'. "),
-                         48);
+                         MsgService::Exclamation);
         return;
     }
     while (true) {
@@ -128,7 +129,8 @@ void KWExporter::save(const QString& text, KWServices& services, QWidget* parent
         } catch (const zentrel::ZError& e) {
             LoggingGuard(LoggingGuard::writerOf(&services), 4, QStringLiteral("ucKW.ExportWords"))
                 .write(e);
-            if (services.ShowMsg(e.description(), 53) != KWServices::Retry)
+            if (services.ShowMsg(e.description(), MsgService::RetryCancel |
+                                                      MsgService::Exclamation) != KWServices::Retry)
                 return;
         }
     }

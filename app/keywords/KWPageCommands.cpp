@@ -15,6 +15,7 @@
 #include "app/keywords/KWServices.h"
 #include "app/keywords/KWStore.h"
 #include "app/shell/LoggingGuard.h"
+#include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
 #include "engine/platform/ZError.h"
@@ -86,7 +87,8 @@ bool KWPageCommands::Delete(const QList<int>& ids)
 {
     if (ids.isEmpty() || !m_services || !m_store)
         return false;
-    if (m_services->ShowMsg(StringTable::text(129), 49) != KWServices::OK)
+    if (m_services->ShowMsg(StringTable::text(129),
+                            MsgService::OKCancel | MsgService::Exclamation) != KWServices::OK)
         return false;
     m_store->DeleteKWs(ids);
     refreshTab(PageTypeToTab(m_pageType));
@@ -180,7 +182,8 @@ bool KWPageCommands::RemoveFromGroup(const QList<int>& ids)
 {
     if (ids.isEmpty() || !m_owner || !m_store || !m_services)
         return false;
-    if (m_services->ShowMsg(StringTable::text(168), 52) != KWServices::Yes)
+    if (m_services->ShowMsg(StringTable::text(168), MsgService::YesNo | MsgService::Exclamation) !=
+        KWServices::Yes)
         return false;
     m_store->RemoveFromGroup(ids, m_groupId);
     refreshTab(PageTypeToTab(m_pageType));
@@ -241,7 +244,8 @@ bool KWPageCommands::compilePattern(const QString& pattern, std::vector<KWPatter
         return true;
     } catch (const zentrel::ZError& error) {
         LoggingGuard(LoggingGuard::writerOf(m_services), 4, source).write(error);
-        m_services->ShowMsg(error.description() + QStringLiteral(": ") + pattern, 48);
+        m_services->ShowMsg(error.description() + QStringLiteral(": ") + pattern,
+                            MsgService::Exclamation);
         return false;
     }
 }

@@ -14,6 +14,7 @@
 #include "app/keywords/KWPageMenus.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/KWStore.h"
+#include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
 
@@ -252,7 +253,7 @@ template <class F> void ucKW::onCurrentKeyword(const QString& source, F&& comman
             return;
         const int row = m_lv->pickedRow();
         if (row < 0) {
-            m_services->ShowMsg(StringTable::text(112), 48);
+            m_services->ShowMsg(StringTable::text(112), MsgService::Exclamation);
             return;
         }
         command(m_model->rowAt(row).keyword);

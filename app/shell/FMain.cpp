@@ -408,7 +408,8 @@ void FMain::mnuPauseAutoResearch_Click()
 void FMain::mnuRefreshSearchesCounts_Click()
 {
     try {
-        if (MsgService::showMsg(this, StringTable::text(190), 49) != MsgService::OK)
+        if (MsgService::showMsg(this, StringTable::text(190),
+                                MsgService::OKCancel | MsgService::Exclamation) != MsgService::OK)
             return;
         m_engine.RecalcOverTimes(this);
         for (const Tab::Number tab : {Tab::Raw, Tab::KWs, Tab::Groups, Tab::Banned})

@@ -116,8 +116,10 @@ bool ProjectFiles::openWithRetry(QString& fileName, const QString& defaultFile, 
             const QString advice = isDefault ? StringTable::text(122)
                                    : project ? StringTable::format(125, {StringTable::text(123)})
                                              : StringTable::text(121);
-            const int answer =
-                MsgService::showMsg(m_window, error.description() + advice, isDefault ? 53 : 50);
+            const int answer = MsgService::showMsg(
+                m_window, error.description() + advice,
+                isDefault ? MsgService::RetryCancel | MsgService::Exclamation
+                          : MsgService::AbortRetryIgnore | MsgService::Exclamation);
             if (answer == MsgService::Retry)
                 continue;
             if (answer == MsgService::Cancel || answer == MsgService::Abort)
@@ -172,7 +174,8 @@ void ProjectFiles::openProjectCommand(bool create)
         return;
     try {
         if (create && QFileInfo::exists(fileName)) {
-            if (MsgService::showMsg(m_window, StringTable::format(126, {fileName}), 49) !=
+            if (MsgService::showMsg(m_window, StringTable::format(126, {fileName}),
+                                    MsgService::OKCancel | MsgService::Exclamation) !=
                 MsgService::OK)
                 return;
             if (isOpenFile(fileName))
@@ -246,8 +249,8 @@ void ProjectFiles::ConnectToDatabase()
         return;
     try {
         if (!QFileInfo::exists(fileName) &&
-            MsgService::showMsg(m_window, StringTable::format(128, {fileName}), 49) !=
-                MsgService::OK)
+            MsgService::showMsg(m_window, StringTable::format(128, {fileName}),
+                                MsgService::OKCancel | MsgService::Exclamation) != MsgService::OK)
             return;
         openCacheFile(fileName);
         msCacheFileName = fileName;
