@@ -6,6 +6,7 @@
 
 #include "app/keywords/KWLog.h"
 #include "app/shell/MsgService.h"
+#include "engine/platform/CRegistry.h"
 
 class QDialog;
 class QWidget;
@@ -43,8 +44,5 @@ public:
     virtual void WriteLong(const QString& key, const QString& name, std::int32_t value) = 0;
 
     // The program's registry key.
-    static QString ProgramKey()
-    {
-        return QStringLiteral("Software\\Brovant Software\\Quintara Keywords\\Current Version\\");
-    }
+    static QString ProgramKey() { return zentrel::CRegistry::programKey(); }
 };

@@ -27,7 +27,7 @@ void writeString(std::uint32_t root, const QString& name, const QString& value)
 
 QString ProgramSettings::programKey()
 {
-    return QStringLiteral("Software\\Brovant Software\\Quintara Keywords\\Current Version\\");
+    return CRegistry::programKey();
 }
 
 std::optional<QString> ProgramSettings::cache()

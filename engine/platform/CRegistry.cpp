@@ -48,6 +48,11 @@ QString CRegistry::fileOf(std::uint32_t root)
     }
 }
 
+QString CRegistry::programKey()
+{
+    return QStringLiteral("Software\\Brovant Software\\Quintara Keywords\\Current Version\\");
+}
+
 std::unique_ptr<QSettings> CRegistry::open(std::uint32_t root)
 {
     return std::make_unique<QSettings>(fileOf(root), QSettings::IniFormat);

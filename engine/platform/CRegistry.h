@@ -30,6 +30,8 @@ public:
 
     // The settings file of a root.
     static QString fileOf(std::uint32_t root);
+    // The program's own key, under which all its settings are kept.
+    static QString programKey();
 
 private:
     static std::unique_ptr<QSettings> open(std::uint32_t root);

@@ -33,7 +33,7 @@ QString ResearchHosts::defaultSuggestHost()
 
 QString ResearchHosts::settingsKey()
 {
-    return QStringLiteral("Software\\Brovant Software\\Quintara Keywords\\Current Version\\");
+    return CRegistry::programKey();
 }
 
 QString ResearchHosts::suggestPath()
