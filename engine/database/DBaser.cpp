@@ -29,16 +29,16 @@ namespace zentrel {
 namespace {
 
 // Marks this thread's hold of the connection around a nested addition.
-class BusyFlag {
+class ConnectionHold {
 public:
-    explicit BusyFlag(std::atomic<bool>& flag)
+    explicit ConnectionHold(std::atomic<bool>& flag)
         : m_flag(flag)
     {
         m_flag = true;
     }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
+    ~ConnectionHold() { m_flag = false; }
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
 
 private:
     std::atomic<bool>& m_flag;
@@ -120,6 +120,15 @@ DBaser::Busy::~Busy()
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
     , m_files(Folders::binaryFolder())
+    , m_dueReads(
+          {[this]() -> const SqlDatabase& { return project(); },
+           [this](const char* name, const std::function<void()>& read) { guarded(name, read); },
+           [this](const std::optional<DueKey>& from, int count) {
+               return uncountedOrMended([&](bool truly) {
+                          return CountStore::withoutCountFrom(project(), from, count, truly);
+                      })
+                   .page;
+           }})
 {
     m_files.setStepNote([this](const QString& step) { emit WorkStep(step); });
 }
@@ -256,41 +265,7 @@ bool DBaser::copiedAside()
 
 void DBaser::watchDueChanges()
 {
-    ++m_opens;
-    m_dueChanges.reset();
-    if (m_projectDBOpened && m_cacheDBOpened)
-        m_dueChanges = std::make_unique<DueChanges>(project().sharedConnection());
-}
-
-// The search-count timer's keywords hang on the cache too (a count the copies missed); the
-// lookup timer's on the project alone, and on the clock.
-DueStamp DBaser::dueStamp(bool counts)
-{
-    DueStamp stamp;
-    auto guard = project().lock();
-    if (!m_dueChanges) {
-        stamp.changes = ++m_unwatchedStamps; // never the same twice
-        return stamp;
-    }
-    stamp.files = m_opens;
-    stamp.changes = counts ? m_dueChanges->counts().count() : m_dueChanges->lookups().count();
-    stamp.projectWrites =
-        project().scalar(QStringLiteral("PRAGMA project.data_version")).toLongLong();
-    if (counts)
-        stamp.cacheWrites =
-            project().scalar(QStringLiteral("PRAGMA cache.data_version")).toLongLong();
-    else
-        stamp.clock = SqlDate::now();
-    return stamp;
-}
-
-DueSince DBaser::dueSince(bool counts, const DueStamp& then)
-{
-    auto guard = project().lock();
-    if (!m_dueChanges || then.files != m_opens)
-        return {};
-    return counts ? m_dueChanges->counts().since(then.changes)
-                  : m_dueChanges->lookups().since(then.changes);
+    m_dueReads.watch(m_projectDBOpened && m_cacheDBOpened);
 }
 
 void DBaser::InitMaster()
@@ -483,8 +458,7 @@ void DBaser::Finalize()
     m_projectDBFilename.clear();
     m_cacheDBOpened = false;
     m_projectDBOpened = false;
-    m_dueChanges.reset();
-    ++m_opens;
+    m_dueReads.close();
     m_files.releaseProject();
     m_owner = nullptr;
 }
@@ -836,52 +810,6 @@ QStringList DBaser::NotOverturedFirst(int Count)
     });
 }
 
-DueStamp DBaser::NotOverturedStamp()
-{
-    return guarded("get1stNotOvertured", [&] { return dueStamp(true); });
-}
-
-DueSince DBaser::NotOverturedSince(const DueStamp& Then)
-{
-    return guarded("get1stNotOvertured", [&] { return dueSince(true, Then); });
-}
-
-DuePage DBaser::NotOverturedFrom(const std::optional<DueKey>& From, int Count)
-{
-    return guarded("get1stNotOvertured", [&] {
-        return uncountedOrMended([&](bool truly) {
-                   return CountStore::withoutCountFrom(project(), From, Count, truly);
-               })
-            .page;
-    });
-}
-
-DueCheck DBaser::NotOverturedDue(const QString& KW)
-{
-    return guarded("get1stNotOvertured", [&] { return CountStore::withoutCount(project(), KW); });
-}
-
-DueStamp DBaser::ForLookupStamp()
-{
-    return guarded("get1stForLookup", [&] { return dueStamp(false); });
-}
-
-DueSince DBaser::ForLookupSince(const DueStamp& Then)
-{
-    return guarded("get1stForLookup", [&] { return dueSince(false, Then); });
-}
-
-DuePage DBaser::ForLookupFrom(const std::optional<DueKey>& From, int Count, double Now)
-{
-    return guarded("get1stForLookup",
-                   [&] { return CountStore::forLookupFrom(project(), From, Count, Now); });
-}
-
-DueCheck DBaser::ForLookupDue(const QString& KW, double Now)
-{
-    return guarded("get1stForLookup", [&] { return CountStore::forLookup(project(), KW, Now); });
-}
-
 QString DBaser::get1stForLookup()
 {
     return ForLookupFirst(1).value(0);
@@ -908,7 +836,7 @@ int DBaser::ImportFromCacheForWord(const QString& Word)
 {
     return guarded("ImportFromCacheForWord", [&] {
         auto guard = project().lock();
-        const BusyFlag held(m_connectionHeld);
+        const ConnectionHold held(m_connectionHeld);
         const QStringList found = CacheIndex::keywordsWithWord(project(), Word);
         if (found.isEmpty())
             return 0;
