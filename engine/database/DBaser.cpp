@@ -4,7 +4,6 @@
 
 #include "engine/ComponentRegistration.h"
 #include "engine/EngineMessages.h"
-#include "engine/database/CTimer.h"
 #include "engine/database/CacheIndex.h"
 #include "engine/database/CacheReKey.h"
 #include "engine/database/CountStore.h"
@@ -47,7 +46,6 @@ private:
 const ComponentRegistration registration{"Zentrel.DBaser",
                                          [] { return std::make_unique<DBaser>(); }};
 
-constexpr int kPollIntervalMs = 10000;
 constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
 constexpr std::uint32_t kAborted = 0x80004004u;      // E_ABORT
 
@@ -120,6 +118,15 @@ DBaser::Busy::~Busy()
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
     , m_files(Folders::binaryFolder())
+    , m_changes(
+          {this, [this] { return m_busy != 0; },
+           [this] {
+               copyEverythingAside();
+               refreshCounts();
+           },
+           [this] { emit NewKws(nullptr, nullptr); },
+           [this] { emit NewOvertureCounts(nullptr, nullptr); },
+           [this](const ZError& error, const QString& source) { logError(error, 4, source); }})
     , m_dueReads(
           {[this]() -> const SqlDatabase& { return project(); },
            [this](const char* name, const std::function<void()>& read) { guarded(name, read); },
@@ -175,41 +182,6 @@ const SqlDatabase& DBaser::cache() const
 
 // ---- Events ----------------------------------------------------------------------------------
 
-void DBaser::raiseNewKws()
-{
-    if (QThread::currentThread() == thread())
-        emit NewKws(nullptr, nullptr);
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { emit NewKws(nullptr, nullptr); }, Qt::QueuedConnection);
-}
-
-void DBaser::raiseNewOvertureCounts()
-{
-    if (QThread::currentThread() == thread()) {
-        emit NewOvertureCounts(nullptr, nullptr);
-    } else {
-        QMetaObject::invokeMethod(
-            this, [this] { emit NewOvertureCounts(nullptr, nullptr); }, Qt::QueuedConnection);
-    }
-}
-
-void DBaser::signalNewKws()
-{
-    if (m_master)
-        raiseNewKws();
-    else
-        m_newKWsEvent.set();
-}
-
-void DBaser::signalNewOvertureCounts()
-{
-    if (m_master)
-        raiseNewOvertureCounts();
-    else
-        m_newOvertureCountsEvent.set();
-}
-
 void DBaser::refreshCounts()
 {
     CountsRefresh::refresh(project());
@@ -236,7 +208,7 @@ void DBaser::refreshCountsAfterOpen()
 // thread holds the connection, which the runner's thread needs.
 void DBaser::copyEverythingAside()
 {
-    if (!m_workRunner || !m_master || m_busy || m_connectionHeld ||
+    if (!m_workRunner || !m_changes.master() || m_busy || m_connectionHeld ||
         QThread::currentThread() != thread())
         return;
     if (!CountsRefresh::copiesEverything(project()))
@@ -270,43 +242,12 @@ void DBaser::watchDueChanges()
 
 void DBaser::InitMaster()
 {
-    m_master = true;
-    openEvents(CUtilities::NewName(), CUtilities::NewName());
-    moEventTimer = std::make_unique<CTimer>();
-    connect(moEventTimer.get(), &CTimer::Timer, this, &DBaser::moEventTimer_Timer);
-    moEventTimer->setInterval(kPollIntervalMs);
-    moEventTimer->setEnabled(true);
+    m_changes.initMaster();
 }
 
 void DBaser::moEventTimer_Timer()
 {
-    if (m_busy)
-        return; // the events stay set for the next poll
-    // While another program holds a file the next poll tries again.
-    const LockWait wait(LockWait::Never);
-    try {
-        if (m_newKWsEvent.isSet()) {
-            // Reset first: a set that arrives during the refresh survives for the next poll.
-            m_newKWsEvent.reset();
-            try {
-                copyEverythingAside();
-                refreshCounts();
-            } catch (...) {
-                m_newKWsEvent.set();
-                throw;
-            }
-            emit NewKws(nullptr, nullptr);
-        }
-        if (m_newOvertureCountsEvent.isSet()) {
-            m_newOvertureCountsEvent.reset();
-            emit NewOvertureCounts(nullptr, nullptr);
-        }
-    } catch (const ZError& error) {
-        logError(error, 4, QStringLiteral("DBaser.moEventTimer_Timer"));
-    } catch (const std::exception& error) {
-        logError(ZError(kUnexpected, QString::fromUtf8(error.what())), 4,
-                 QStringLiteral("DBaser.moEventTimer_Timer"));
-    }
+    m_changes.poll();
 }
 
 void DBaser::AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabasePtr CacheDB,
@@ -315,7 +256,7 @@ void DBaser::AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabaseP
 {
     m_log = std::move(Log);
     m_files.share(std::move(ProjectDB), std::move(CacheDB));
-    openEvents(NewKWsEventName, NewOvertureCountsEventName);
+    m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
 void DBaser::AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
@@ -324,15 +265,7 @@ void DBaser::AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
 {
     m_log = std::move(Log);
     m_files.openExisting(ProjectDBFilename, CacheDBFilename);
-    openEvents(NewKWsEventName, NewOvertureCountsEventName);
-}
-
-void DBaser::openEvents(const QString& newKWsEventName, const QString& newOvertureCountsEventName)
-{
-    m_newKWsEventName = newKWsEventName;
-    m_newOvertureCountsEventName = newOvertureCountsEventName;
-    m_newKWsEvent = NamedEvent::create(newKWsEventName);
-    m_newOvertureCountsEvent = NamedEvent::create(newOvertureCountsEventName);
+    m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
 // ---- Files -----------------------------------------------------------------------------------
@@ -445,15 +378,7 @@ void DBaser::CloseDBs()
 
 void DBaser::Finalize()
 {
-    m_newKWsEvent.close();
-    m_newOvertureCountsEvent.close();
-    if (moEventTimer) {
-        try {
-            moEventTimer->setEnabled(false);
-        } catch (...) {
-        }
-        moEventTimer.reset();
-    }
+    m_changes.close();
     m_cacheDBFilename.clear();
     m_projectDBFilename.clear();
     m_cacheDBOpened = false;
@@ -538,7 +463,7 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
                 transaction.commit();
             }
             Stored = true;
-            if (m_master && copiedAside())
+            if (m_changes.master() && copiedAside())
                 refreshCounts();
             return rejected;
         });
@@ -552,7 +477,7 @@ void DBaser::KWsStored(const KeywordOptions& Options)
 {
     guarded("AddKWsEx", [&] {
         if (!Options.rank)
-            signalNewKws();
+            m_changes.signalNewKws();
         else if (m_owner)
             m_owner->moLookupTimer_Timer();
     });
@@ -745,7 +670,7 @@ void DBaser::AddOvertured(CDataNode& KWs, const QString& OriginatingKW)
             transaction.commit();
         }
         refreshCounts();
-        signalNewOvertureCounts();
+        m_changes.signalNewOvertureCounts();
     });
 }
 

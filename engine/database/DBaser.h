@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "engine/database/ChangeHub.h"
 #include "engine/database/DatabaseFiles.h"
 #include "engine/database/DueKeys.h"
 #include "engine/database/DueReads.h"
@@ -22,13 +23,11 @@
 #include "engine/platform/CDataNodes.h"
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
-#include "engine/platform/NamedEvent.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/ZError.h"
 
 namespace zentrel {
 
-class CTimer;
 class IDBaserOwner;
 
 // The engine's database layer: the cache database (search counts shared by every project) and
@@ -140,8 +139,8 @@ public:
                            const QString& NewOvertureCountsEventName);
     void AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabasePtr CacheDB,
                          const QString& NewKWsEventName, const QString& NewOvertureCountsEventName);
-    QString NewKWsEventName() const { return m_newKWsEventName; }
-    QString NewOvertureCountsEventName() const { return m_newOvertureCountsEventName; }
+    QString NewKWsEventName() const { return m_changes.newKWsEventName(); }
+    QString NewOvertureCountsEventName() const { return m_changes.newOvertureCountsEventName(); }
     // The change poll (every 10 s on the master).
     void moEventTimer_Timer();
     // Runs long work of the master's refresh (the copy of every count) on a thread of its own
@@ -172,12 +171,7 @@ private:
     bool copiedAside();
     void watchDueChanges();
     template <class Page> auto uncountedOrMended(Page&& page) -> decltype(page(false));
-    void raiseNewKws();
-    void raiseNewOvertureCounts();
-    void signalNewKws();
-    void signalNewOvertureCounts();
 
-    void openEvents(const QString& newKWsEventName, const QString& newOvertureCountsEventName);
     [[noreturn]] void raiseOpenError(const ZError& error, int messageId, const QString& fileName,
                                      const QString& source) const;
 
@@ -190,13 +184,8 @@ private:
     std::atomic<bool> m_connectionHeld = false; // by this thread, around a nested addition
     QString m_cacheDBFilename;
     QString m_projectDBFilename;
-    bool m_master = false;
-    NamedEvent m_newKWsEvent;
-    NamedEvent m_newOvertureCountsEvent;
-    QString m_newKWsEventName;
-    QString m_newOvertureCountsEventName;
-    std::unique_ptr<CTimer> moEventTimer;
     WorkRunner m_workRunner;
+    ChangeHub m_changes;
     DueReads m_dueReads;
 };
 
