@@ -11,6 +11,7 @@
 #include "engine/database/DatabaseFiles.h"
 #include "engine/database/GroupStore.h"
 #include "engine/database/IDBaserOwner.h"
+#include "engine/database/KeywordParams.h"
 #include "engine/database/KeywordStore.h"
 #include "engine/database/LargeWriteCache.h"
 #include "engine/database/LeadWords.h"
@@ -48,59 +49,6 @@ const ComponentRegistration registration{"Zentrel.DBaser",
 
 constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
 constexpr std::uint32_t kAborted = 0x80004004u;      // E_ABORT
-
-QStringList texts(const CKeyedCollection& items)
-{
-    QStringList list;
-    for (const QVariant& item : items)
-        list << item.toString();
-    return list;
-}
-
-QVariantList ids(const CKeyedCollection& items)
-{
-    QVariantList list;
-    for (const QVariant& item : items)
-        list << item.toLongLong();
-    return list;
-}
-
-QVariant firstValue(const CAttributes& attributes, const QString& name)
-{
-    return attributes.Item(name).Values().Item(1);
-}
-
-// The options a listing reads; raises when the group's id is missing.
-KeywordOptions listingOptionsOf(const CAttributes* Params)
-{
-    KeywordOptions options;
-    if (!Params)
-        return options;
-    if (Params->Exists(QStringLiteral("CS_MAX_KEYWORDS_COUNT")))
-        options.maxCount = firstValue(*Params, QStringLiteral("CS_MAX_KEYWORDS_COUNT")).toInt();
-    options.all = Params->Exists(QStringLiteral("CS_GET_ALL_KEYWORDS"));
-    options.excludeGrouped = Params->Exists(QStringLiteral("CS_EXCLUDE_GROUPED_KEYWORDS"));
-    if (Params->Exists(QStringLiteral("CS_GET_KEYWORDS_FOR_GROUP")))
-        options.groupId = firstValue(*Params, QStringLiteral("CS_GROUP_ID")).toInt();
-    return options;
-}
-
-// The options an addition reads; raises when the rank's value is missing.
-KeywordOptions additionOptionsOf(const CAttributes* Params)
-{
-    KeywordOptions options;
-    if (Params && Params->Exists(QStringLiteral("CS_SET_RANK")))
-        options.rank = firstValue(*Params, QStringLiteral("CS_SET_RANK_TO")).toInt();
-    return options;
-}
-
-CKeyedCollection collectionOf(const QStringList& items)
-{
-    CKeyedCollection collection;
-    for (const QString& item : items)
-        collection.Add(item);
-    return collection;
-}
 
 } // namespace
 
@@ -397,9 +345,9 @@ CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operat
         // A rank without its value is an error only when some keyword passes the rules.
         const bool rankWithoutValue = Params && Params->Exists(QStringLiteral("CS_SET_RANK")) &&
                                       !Params->Exists(QStringLiteral("CS_SET_RANK_TO"));
-        if (rankWithoutValue && KeywordStore::filter(texts(KWs)).accepted.isEmpty())
+        if (rankWithoutValue && KeywordStore::filter(KeywordParams::texts(KWs)).accepted.isEmpty())
             return KeywordOptions();
-        return additionOptionsOf(Params);
+        return KeywordParams::additionOptionsOf(Params);
     });
     return AddKWsEx(KWs, Operation, options);
 }
@@ -434,8 +382,8 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
     }
     try {
         return guarded("AddKWsEx", [&] {
-            const auto filtered = KeywordStore::filter(texts(KWs));
-            const CKeyedCollection rejected = collectionOf(filtered.rejected);
+            const auto filtered = KeywordStore::filter(KeywordParams::texts(KWs));
+            const CKeyedCollection rejected = KeywordParams::collectionOf(filtered.rejected);
             if (filtered.accepted.isEmpty())
                 return rejected;
             const qsizetype total = filtered.accepted.size();
@@ -447,7 +395,9 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
                 Operation.setValue(CUtilities::NewName());
             const QString description =
                 Operation.Attributes().Exists(QStringLiteral("Description"))
-                    ? firstValue(Operation.Attributes(), QStringLiteral("Description")).toString()
+                    ? KeywordParams::firstValue(Operation.Attributes(),
+                                                QStringLiteral("Description"))
+                          .toString()
                     : QString();
             {
                 const SqlDatabase& db = project();
@@ -502,7 +452,7 @@ void DBaser::SetRelevancy(const CKeyedCollection& KWs, int Relevancy)
     guarded("SetRelevancy", [&] {
         if (KWs.Count() == 0)
             return;
-        KeywordStore::setRelevancy(project(), ids(KWs), Relevancy);
+        KeywordStore::setRelevancy(project(), KeywordParams::ids(KWs), Relevancy);
         if (Relevancy > 2 && m_owner)
             m_owner->moLookupTimer_Timer();
     });
@@ -512,7 +462,7 @@ void DBaser::DeleteKWs(const CKeyedCollection& KWs)
 {
     guarded("DeleteKWs", [&] {
         if (KWs.Count() > 0)
-            KeywordStore::deleteKWs(project(), ids(KWs));
+            KeywordStore::deleteKWs(project(), KeywordParams::ids(KWs));
     });
 }
 
@@ -537,7 +487,8 @@ KeywordTable DBaser::getKWsForGroup(int GroupId, KeywordOptions Options)
 
 KeywordTable DBaser::getKWsEx(enKWKind Kind, const CAttributes* Params)
 {
-    const KeywordOptions options = guarded("getKWsEx", [&] { return listingOptionsOf(Params); });
+    const KeywordOptions options =
+        guarded("getKWsEx", [&] { return KeywordParams::listingOptionsOf(Params); });
     return getKWsEx(Kind, options);
 }
 
@@ -616,7 +567,7 @@ void DBaser::AddToGroup(const CKeyedCollection& KWs, int GroupId)
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
-        GroupStore::addToGroup(project(), ids(KWs), GroupId);
+        GroupStore::addToGroup(project(), KeywordParams::ids(KWs), GroupId);
         transaction.commit();
     });
 }
@@ -627,7 +578,7 @@ void DBaser::RemoveFromGroup(const CKeyedCollection& KWs, int GroupId)
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
-        GroupStore::removeFromGroup(project(), ids(KWs), GroupId);
+        GroupStore::removeFromGroup(project(), KeywordParams::ids(KWs), GroupId);
         transaction.commit();
     });
 }
@@ -766,7 +717,7 @@ int DBaser::ImportFromCacheForWord(const QString& Word)
         if (found.isEmpty())
             return 0;
         CDataNode operation;
-        AddKWs(collectionOf(found), operation);
+        AddKWs(KeywordParams::collectionOf(found), operation);
         return static_cast<int>(found.size());
     });
 }
