@@ -146,7 +146,7 @@ void BM_RetryPickAfterAddition(benchmark::State& state)
     const int failed = static_cast<int>(state.range(0));
     DBaser& db = Project::instance().db();
     const auto length = static_cast<qsizetype>(
-        db.NotOverturedFrom(std::nullopt, failed + 1).rows.back().key.length);
+        db.dueReads().NotOverturedFrom(std::nullopt, failed + 1).rows.back().key.length);
     int added = 0;
     pickAfterWrites(state, [&](RetryOrder&, const QString&) {
         CKeyedCollection kws;
@@ -169,7 +169,7 @@ void BM_RetryPickBaseline(benchmark::State& state)
 {
     const int failed = static_cast<int>(state.range(0));
     Project& project = Project::instance();
-    const DuePage first = project.db().NotOverturedFrom(std::nullopt, failed + 1);
+    const DuePage first = project.db().dueReads().NotOverturedFrom(std::nullopt, failed + 1);
     QSet<QString> behind;
     for (int i = 0; i < failed; ++i)
         behind.insert(first.rows[static_cast<std::size_t>(i)].kw);

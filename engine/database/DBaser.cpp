@@ -4,7 +4,6 @@
 
 #include "engine/ComponentRegistration.h"
 #include "engine/EngineMessages.h"
-#include "engine/database/CTimer.h"
 #include "engine/database/CacheIndex.h"
 #include "engine/database/CacheReKey.h"
 #include "engine/database/CountStore.h"
@@ -12,6 +11,7 @@
 #include "engine/database/DatabaseFiles.h"
 #include "engine/database/GroupStore.h"
 #include "engine/database/IDBaserOwner.h"
+#include "engine/database/KeywordParams.h"
 #include "engine/database/KeywordStore.h"
 #include "engine/database/LargeWriteCache.h"
 #include "engine/database/LeadWords.h"
@@ -29,16 +29,16 @@ namespace zentrel {
 namespace {
 
 // Marks this thread's hold of the connection around a nested addition.
-class BusyFlag {
+class ConnectionHold {
 public:
-    explicit BusyFlag(std::atomic<bool>& flag)
+    explicit ConnectionHold(std::atomic<bool>& flag)
         : m_flag(flag)
     {
         m_flag = true;
     }
-    ~BusyFlag() { m_flag = false; }
-    BusyFlag(const BusyFlag&) = delete;
-    BusyFlag& operator=(const BusyFlag&) = delete;
+    ~ConnectionHold() { m_flag = false; }
+    ConnectionHold(const ConnectionHold&) = delete;
+    ConnectionHold& operator=(const ConnectionHold&) = delete;
 
 private:
     std::atomic<bool>& m_flag;
@@ -47,62 +47,8 @@ private:
 const ComponentRegistration registration{"Zentrel.DBaser",
                                          [] { return std::make_unique<DBaser>(); }};
 
-constexpr int kPollIntervalMs = 10000;
 constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
 constexpr std::uint32_t kAborted = 0x80004004u;      // E_ABORT
-
-QStringList texts(const CKeyedCollection& items)
-{
-    QStringList list;
-    for (const QVariant& item : items)
-        list << item.toString();
-    return list;
-}
-
-QVariantList ids(const CKeyedCollection& items)
-{
-    QVariantList list;
-    for (const QVariant& item : items)
-        list << item.toLongLong();
-    return list;
-}
-
-QVariant firstValue(const CAttributes& attributes, const QString& name)
-{
-    return attributes.Item(name).Values().Item(1);
-}
-
-// The options a listing reads; raises when the group's id is missing.
-KeywordOptions listingOptionsOf(const CAttributes* Params)
-{
-    KeywordOptions options;
-    if (!Params)
-        return options;
-    if (Params->Exists(QStringLiteral("CS_MAX_KEYWORDS_COUNT")))
-        options.maxCount = firstValue(*Params, QStringLiteral("CS_MAX_KEYWORDS_COUNT")).toInt();
-    options.all = Params->Exists(QStringLiteral("CS_GET_ALL_KEYWORDS"));
-    options.excludeGrouped = Params->Exists(QStringLiteral("CS_EXCLUDE_GROUPED_KEYWORDS"));
-    if (Params->Exists(QStringLiteral("CS_GET_KEYWORDS_FOR_GROUP")))
-        options.groupId = firstValue(*Params, QStringLiteral("CS_GROUP_ID")).toInt();
-    return options;
-}
-
-// The options an addition reads; raises when the rank's value is missing.
-KeywordOptions additionOptionsOf(const CAttributes* Params)
-{
-    KeywordOptions options;
-    if (Params && Params->Exists(QStringLiteral("CS_SET_RANK")))
-        options.rank = firstValue(*Params, QStringLiteral("CS_SET_RANK_TO")).toInt();
-    return options;
-}
-
-CKeyedCollection collectionOf(const QStringList& items)
-{
-    CKeyedCollection collection;
-    for (const QString& item : items)
-        collection.Add(item);
-    return collection;
-}
 
 } // namespace
 
@@ -120,6 +66,24 @@ DBaser::Busy::~Busy()
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
     , m_files(Folders::binaryFolder())
+    , m_changes(
+          {this, [this] { return m_busy != 0; },
+           [this] {
+               copyEverythingAside();
+               refreshCounts();
+           },
+           [this] { emit NewKws(nullptr, nullptr); },
+           [this] { emit NewOvertureCounts(nullptr, nullptr); },
+           [this](const ZError& error, const QString& source) { logError(error, 4, source); }})
+    , m_dueReads(
+          {[this]() -> const SqlDatabase& { return project(); },
+           [this](const char* name, const std::function<void()>& read) { guarded(name, read); },
+           [this](const std::optional<DueKey>& from, int count) {
+               return uncountedOrMended([&](bool truly) {
+                          return CountStore::withoutCountFrom(project(), from, count, truly);
+                      })
+                   .page;
+           }})
 {
     m_files.setStepNote([this](const QString& step) { emit WorkStep(step); });
 }
@@ -166,41 +130,6 @@ const SqlDatabase& DBaser::cache() const
 
 // ---- Events ----------------------------------------------------------------------------------
 
-void DBaser::raiseNewKws()
-{
-    if (QThread::currentThread() == thread())
-        emit NewKws(nullptr, nullptr);
-    else
-        QMetaObject::invokeMethod(
-            this, [this] { emit NewKws(nullptr, nullptr); }, Qt::QueuedConnection);
-}
-
-void DBaser::raiseNewOvertureCounts()
-{
-    if (QThread::currentThread() == thread()) {
-        emit NewOvertureCounts(nullptr, nullptr);
-    } else {
-        QMetaObject::invokeMethod(
-            this, [this] { emit NewOvertureCounts(nullptr, nullptr); }, Qt::QueuedConnection);
-    }
-}
-
-void DBaser::signalNewKws()
-{
-    if (m_master)
-        raiseNewKws();
-    else
-        m_newKWsEvent.set();
-}
-
-void DBaser::signalNewOvertureCounts()
-{
-    if (m_master)
-        raiseNewOvertureCounts();
-    else
-        m_newOvertureCountsEvent.set();
-}
-
 void DBaser::refreshCounts()
 {
     CountsRefresh::refresh(project());
@@ -227,7 +156,7 @@ void DBaser::refreshCountsAfterOpen()
 // thread holds the connection, which the runner's thread needs.
 void DBaser::copyEverythingAside()
 {
-    if (!m_workRunner || !m_master || m_busy || m_connectionHeld ||
+    if (!m_workRunner || !m_changes.master() || m_busy || m_connectionHeld ||
         QThread::currentThread() != thread())
         return;
     if (!CountsRefresh::copiesEverything(project()))
@@ -256,82 +185,17 @@ bool DBaser::copiedAside()
 
 void DBaser::watchDueChanges()
 {
-    ++m_opens;
-    m_dueChanges.reset();
-    if (m_projectDBOpened && m_cacheDBOpened)
-        m_dueChanges = std::make_unique<DueChanges>(project().sharedConnection());
-}
-
-// The search-count timer's keywords hang on the cache too (a count the copies missed); the
-// lookup timer's on the project alone, and on the clock.
-DueStamp DBaser::dueStamp(bool counts)
-{
-    DueStamp stamp;
-    auto guard = project().lock();
-    if (!m_dueChanges) {
-        stamp.changes = ++m_unwatchedStamps; // never the same twice
-        return stamp;
-    }
-    stamp.files = m_opens;
-    stamp.changes = counts ? m_dueChanges->counts().count() : m_dueChanges->lookups().count();
-    stamp.projectWrites =
-        project().scalar(QStringLiteral("PRAGMA project.data_version")).toLongLong();
-    if (counts)
-        stamp.cacheWrites =
-            project().scalar(QStringLiteral("PRAGMA cache.data_version")).toLongLong();
-    else
-        stamp.clock = SqlDate::now();
-    return stamp;
-}
-
-DueSince DBaser::dueSince(bool counts, const DueStamp& then)
-{
-    auto guard = project().lock();
-    if (!m_dueChanges || then.files != m_opens)
-        return {};
-    return counts ? m_dueChanges->counts().since(then.changes)
-                  : m_dueChanges->lookups().since(then.changes);
+    m_dueReads.watch(m_projectDBOpened && m_cacheDBOpened);
 }
 
 void DBaser::InitMaster()
 {
-    m_master = true;
-    openEvents(CUtilities::NewName(), CUtilities::NewName());
-    moEventTimer = std::make_unique<CTimer>();
-    connect(moEventTimer.get(), &CTimer::Timer, this, &DBaser::moEventTimer_Timer);
-    moEventTimer->setInterval(kPollIntervalMs);
-    moEventTimer->setEnabled(true);
+    m_changes.initMaster();
 }
 
 void DBaser::moEventTimer_Timer()
 {
-    if (m_busy)
-        return; // the events stay set for the next poll
-    // While another program holds a file the next poll tries again.
-    const LockWait wait(LockWait::Never);
-    try {
-        if (m_newKWsEvent.isSet()) {
-            // Reset first: a set that arrives during the refresh survives for the next poll.
-            m_newKWsEvent.reset();
-            try {
-                copyEverythingAside();
-                refreshCounts();
-            } catch (...) {
-                m_newKWsEvent.set();
-                throw;
-            }
-            emit NewKws(nullptr, nullptr);
-        }
-        if (m_newOvertureCountsEvent.isSet()) {
-            m_newOvertureCountsEvent.reset();
-            emit NewOvertureCounts(nullptr, nullptr);
-        }
-    } catch (const ZError& error) {
-        logError(error, 4, QStringLiteral("DBaser.moEventTimer_Timer"));
-    } catch (const std::exception& error) {
-        logError(ZError(kUnexpected, QString::fromUtf8(error.what())), 4,
-                 QStringLiteral("DBaser.moEventTimer_Timer"));
-    }
+    m_changes.poll();
 }
 
 void DBaser::AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabasePtr CacheDB,
@@ -340,7 +204,7 @@ void DBaser::AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabaseP
 {
     m_log = std::move(Log);
     m_files.share(std::move(ProjectDB), std::move(CacheDB));
-    openEvents(NewKWsEventName, NewOvertureCountsEventName);
+    m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
 void DBaser::AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
@@ -349,15 +213,7 @@ void DBaser::AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
 {
     m_log = std::move(Log);
     m_files.openExisting(ProjectDBFilename, CacheDBFilename);
-    openEvents(NewKWsEventName, NewOvertureCountsEventName);
-}
-
-void DBaser::openEvents(const QString& newKWsEventName, const QString& newOvertureCountsEventName)
-{
-    m_newKWsEventName = newKWsEventName;
-    m_newOvertureCountsEventName = newOvertureCountsEventName;
-    m_newKWsEvent = NamedEvent::create(newKWsEventName);
-    m_newOvertureCountsEvent = NamedEvent::create(newOvertureCountsEventName);
+    m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
 // ---- Files -----------------------------------------------------------------------------------
@@ -470,21 +326,12 @@ void DBaser::CloseDBs()
 
 void DBaser::Finalize()
 {
-    m_newKWsEvent.close();
-    m_newOvertureCountsEvent.close();
-    if (moEventTimer) {
-        try {
-            moEventTimer->setEnabled(false);
-        } catch (...) {
-        }
-        moEventTimer.reset();
-    }
+    m_changes.close();
     m_cacheDBFilename.clear();
     m_projectDBFilename.clear();
     m_cacheDBOpened = false;
     m_projectDBOpened = false;
-    m_dueChanges.reset();
-    ++m_opens;
+    m_dueReads.close();
     m_files.releaseProject();
     m_owner = nullptr;
 }
@@ -498,9 +345,9 @@ CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operat
         // A rank without its value is an error only when some keyword passes the rules.
         const bool rankWithoutValue = Params && Params->Exists(QStringLiteral("CS_SET_RANK")) &&
                                       !Params->Exists(QStringLiteral("CS_SET_RANK_TO"));
-        if (rankWithoutValue && KeywordStore::filter(texts(KWs)).accepted.isEmpty())
+        if (rankWithoutValue && KeywordStore::filter(KeywordParams::texts(KWs)).accepted.isEmpty())
             return KeywordOptions();
-        return additionOptionsOf(Params);
+        return KeywordParams::additionOptionsOf(Params);
     });
     return AddKWsEx(KWs, Operation, options);
 }
@@ -535,8 +382,8 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
     }
     try {
         return guarded("AddKWsEx", [&] {
-            const auto filtered = KeywordStore::filter(texts(KWs));
-            const CKeyedCollection rejected = collectionOf(filtered.rejected);
+            const auto filtered = KeywordStore::filter(KeywordParams::texts(KWs));
+            const CKeyedCollection rejected = KeywordParams::collectionOf(filtered.rejected);
             if (filtered.accepted.isEmpty())
                 return rejected;
             const qsizetype total = filtered.accepted.size();
@@ -548,7 +395,9 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
                 Operation.setValue(CUtilities::NewName());
             const QString description =
                 Operation.Attributes().Exists(QStringLiteral("Description"))
-                    ? firstValue(Operation.Attributes(), QStringLiteral("Description")).toString()
+                    ? KeywordParams::firstValue(Operation.Attributes(),
+                                                QStringLiteral("Description"))
+                          .toString()
                     : QString();
             {
                 const SqlDatabase& db = project();
@@ -564,7 +413,7 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
                 transaction.commit();
             }
             Stored = true;
-            if (m_master && copiedAside())
+            if (m_changes.master() && copiedAside())
                 refreshCounts();
             return rejected;
         });
@@ -578,7 +427,7 @@ void DBaser::KWsStored(const KeywordOptions& Options)
 {
     guarded("AddKWsEx", [&] {
         if (!Options.rank)
-            signalNewKws();
+            m_changes.signalNewKws();
         else if (m_owner)
             m_owner->moLookupTimer_Timer();
     });
@@ -603,7 +452,7 @@ void DBaser::SetRelevancy(const CKeyedCollection& KWs, int Relevancy)
     guarded("SetRelevancy", [&] {
         if (KWs.Count() == 0)
             return;
-        KeywordStore::setRelevancy(project(), ids(KWs), Relevancy);
+        KeywordStore::setRelevancy(project(), KeywordParams::ids(KWs), Relevancy);
         if (Relevancy > 2 && m_owner)
             m_owner->moLookupTimer_Timer();
     });
@@ -613,7 +462,7 @@ void DBaser::DeleteKWs(const CKeyedCollection& KWs)
 {
     guarded("DeleteKWs", [&] {
         if (KWs.Count() > 0)
-            KeywordStore::deleteKWs(project(), ids(KWs));
+            KeywordStore::deleteKWs(project(), KeywordParams::ids(KWs));
     });
 }
 
@@ -638,7 +487,8 @@ KeywordTable DBaser::getKWsForGroup(int GroupId, KeywordOptions Options)
 
 KeywordTable DBaser::getKWsEx(enKWKind Kind, const CAttributes* Params)
 {
-    const KeywordOptions options = guarded("getKWsEx", [&] { return listingOptionsOf(Params); });
+    const KeywordOptions options =
+        guarded("getKWsEx", [&] { return KeywordParams::listingOptionsOf(Params); });
     return getKWsEx(Kind, options);
 }
 
@@ -717,7 +567,7 @@ void DBaser::AddToGroup(const CKeyedCollection& KWs, int GroupId)
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
-        GroupStore::addToGroup(project(), ids(KWs), GroupId);
+        GroupStore::addToGroup(project(), KeywordParams::ids(KWs), GroupId);
         transaction.commit();
     });
 }
@@ -728,7 +578,7 @@ void DBaser::RemoveFromGroup(const CKeyedCollection& KWs, int GroupId)
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
-        GroupStore::removeFromGroup(project(), ids(KWs), GroupId);
+        GroupStore::removeFromGroup(project(), KeywordParams::ids(KWs), GroupId);
         transaction.commit();
     });
 }
@@ -771,7 +621,7 @@ void DBaser::AddOvertured(CDataNode& KWs, const QString& OriginatingKW)
             transaction.commit();
         }
         refreshCounts();
-        signalNewOvertureCounts();
+        m_changes.signalNewOvertureCounts();
     });
 }
 
@@ -836,52 +686,6 @@ QStringList DBaser::NotOverturedFirst(int Count)
     });
 }
 
-DueStamp DBaser::NotOverturedStamp()
-{
-    return guarded("get1stNotOvertured", [&] { return dueStamp(true); });
-}
-
-DueSince DBaser::NotOverturedSince(const DueStamp& Then)
-{
-    return guarded("get1stNotOvertured", [&] { return dueSince(true, Then); });
-}
-
-DuePage DBaser::NotOverturedFrom(const std::optional<DueKey>& From, int Count)
-{
-    return guarded("get1stNotOvertured", [&] {
-        return uncountedOrMended([&](bool truly) {
-                   return CountStore::withoutCountFrom(project(), From, Count, truly);
-               })
-            .page;
-    });
-}
-
-DueCheck DBaser::NotOverturedDue(const QString& KW)
-{
-    return guarded("get1stNotOvertured", [&] { return CountStore::withoutCount(project(), KW); });
-}
-
-DueStamp DBaser::ForLookupStamp()
-{
-    return guarded("get1stForLookup", [&] { return dueStamp(false); });
-}
-
-DueSince DBaser::ForLookupSince(const DueStamp& Then)
-{
-    return guarded("get1stForLookup", [&] { return dueSince(false, Then); });
-}
-
-DuePage DBaser::ForLookupFrom(const std::optional<DueKey>& From, int Count, double Now)
-{
-    return guarded("get1stForLookup",
-                   [&] { return CountStore::forLookupFrom(project(), From, Count, Now); });
-}
-
-DueCheck DBaser::ForLookupDue(const QString& KW, double Now)
-{
-    return guarded("get1stForLookup", [&] { return CountStore::forLookup(project(), KW, Now); });
-}
-
 QString DBaser::get1stForLookup()
 {
     return ForLookupFirst(1).value(0);
@@ -908,12 +712,12 @@ int DBaser::ImportFromCacheForWord(const QString& Word)
 {
     return guarded("ImportFromCacheForWord", [&] {
         auto guard = project().lock();
-        const BusyFlag held(m_connectionHeld);
+        const ConnectionHold held(m_connectionHeld);
         const QStringList found = CacheIndex::keywordsWithWord(project(), Word);
         if (found.isEmpty())
             return 0;
         CDataNode operation;
-        AddKWs(collectionOf(found), operation);
+        AddKWs(KeywordParams::collectionOf(found), operation);
         return static_cast<int>(found.size());
     });
 }

@@ -11,9 +11,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "engine/database/ChangeHub.h"
 #include "engine/database/DatabaseFiles.h"
-#include "engine/database/DueChanges.h"
 #include "engine/database/DueKeys.h"
+#include "engine/database/DueReads.h"
 #include "engine/database/KeywordOptions.h"
 #include "engine/database/KeywordTable.h"
 #include "engine/database/enKWKind.h"
@@ -22,13 +23,11 @@
 #include "engine/platform/CDataNodes.h"
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
-#include "engine/platform/NamedEvent.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/ZError.h"
 
 namespace zentrel {
 
-class CTimer;
 class IDBaserOwner;
 
 // The engine's database layer: the cache database (search counts shared by every project) and
@@ -108,7 +107,7 @@ public:
     void RecalcOverTimes();
     QString get1stNotOvertured();
 
-    // For the engine only.
+    // For the research, its workers and the program's long work.
     // False during an open or a recount (on another thread, perhaps): the research waits.
     bool ProjectDBOpened() const { return m_projectDBOpened && m_busy == 0; }
     // Marks long work on the databases for its life (marks nest): the research and the change
@@ -131,18 +130,8 @@ public:
     // The first Count keywords get1stNotOvertured and get1stForLookup would pick, in that order.
     QStringList NotOverturedFirst(int Count);
     QStringList ForLookupFirst(int Count);
-    // What the timers' pick reads beside them: the stamp of what decides which keywords are due
-    // and their order (read before the keywords), what was written since an earlier stamp, the
-    // keywords due from a place in the order on, as the two above give them, and whether one
-    // keyword is due. The lookup's ages are taken at Now, the stamp's clock.
-    DueStamp NotOverturedStamp();
-    DueSince NotOverturedSince(const DueStamp& Then);
-    DuePage NotOverturedFrom(const std::optional<DueKey>& From, int Count);
-    DueCheck NotOverturedDue(const QString& KW);
-    DueStamp ForLookupStamp();
-    DueSince ForLookupSince(const DueStamp& Then);
-    DuePage ForLookupFrom(const std::optional<DueKey>& From, int Count, double Now);
-    DueCheck ForLookupDue(const QString& KW, double Now);
+    // What the research timers' picks read beside the keywords.
+    DueReads& dueReads() { return m_dueReads; }
     void UpdateLookupDate(const QString& KW);
     void InitMaster();
     void AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
@@ -150,8 +139,8 @@ public:
                            const QString& NewOvertureCountsEventName);
     void AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabasePtr CacheDB,
                          const QString& NewKWsEventName, const QString& NewOvertureCountsEventName);
-    QString NewKWsEventName() const { return m_newKWsEventName; }
-    QString NewOvertureCountsEventName() const { return m_newOvertureCountsEventName; }
+    QString NewKWsEventName() const { return m_changes.newKWsEventName(); }
+    QString NewOvertureCountsEventName() const { return m_changes.newOvertureCountsEventName(); }
     // The change poll (every 10 s on the master).
     void moEventTimer_Timer();
     // Runs long work of the master's refresh (the copy of every count) on a thread of its own
@@ -181,15 +170,8 @@ private:
     void copyEverythingAside();
     bool copiedAside();
     void watchDueChanges();
-    DueStamp dueStamp(bool counts);
-    DueSince dueSince(bool counts, const DueStamp& then);
     template <class Page> auto uncountedOrMended(Page&& page) -> decltype(page(false));
-    void raiseNewKws();
-    void raiseNewOvertureCounts();
-    void signalNewKws();
-    void signalNewOvertureCounts();
 
-    void openEvents(const QString& newKWsEventName, const QString& newOvertureCountsEventName);
     [[noreturn]] void raiseOpenError(const ZError& error, int messageId, const QString& fileName,
                                      const QString& source) const;
 
@@ -202,17 +184,9 @@ private:
     std::atomic<bool> m_connectionHeld = false; // by this thread, around a nested addition
     QString m_cacheDBFilename;
     QString m_projectDBFilename;
-    bool m_master = false;
-    NamedEvent m_newKWsEvent;
-    NamedEvent m_newOvertureCountsEvent;
-    QString m_newKWsEventName;
-    QString m_newOvertureCountsEventName;
-    std::unique_ptr<CTimer> moEventTimer;
     WorkRunner m_workRunner;
-    // Writes on the connection that may change the timers' due keywords, while files are open.
-    std::unique_ptr<DueChanges> m_dueChanges;
-    quint64 m_opens = 0;
-    quint64 m_unwatchedStamps = 0;
+    ChangeHub m_changes;
+    DueReads m_dueReads;
 };
 
 } // namespace zentrel

@@ -4,8 +4,9 @@
 
 namespace zentrel {
 
-RetryOrder::Due DueKeywords::counts(DBaser& db)
+RetryOrder::Due DueKeywords::counts(DBaser& dbaser)
 {
+    DueReads& db = dbaser.dueReads();
     return {[&db] { return db.NotOverturedStamp(); },
             [&db](const DueStamp& then) { return db.NotOverturedSince(then); },
             [&db](const DueStamp&, const std::optional<DueKey>& from, int n) {
@@ -14,8 +15,9 @@ RetryOrder::Due DueKeywords::counts(DBaser& db)
             [&db](const DueStamp&, const QString& kw) { return db.NotOverturedDue(kw); }};
 }
 
-RetryOrder::Due DueKeywords::lookups(DBaser& db)
+RetryOrder::Due DueKeywords::lookups(DBaser& dbaser)
 {
+    DueReads& db = dbaser.dueReads();
     return {
         [&db] { return db.ForLookupStamp(); },
         [&db](const DueStamp& then) { return db.ForLookupSince(then); },

@@ -35,11 +35,11 @@ protected:
 
 TEST_P(DueStamps, ChangeWithTheWritesThatMatter)
 {
-    const DueStamp counts = db->NotOverturedStamp();
-    const DueStamp lookups = db->ForLookupStamp();
+    const DueStamp counts = db->dueReads().NotOverturedStamp();
+    const DueStamp lookups = db->dueReads().ForLookupStamp();
     db->ProjectDB()->execute(QString::fromLatin1(GetParam().sql));
-    EXPECT_EQ(!db->NotOverturedStamp().sameWrites(counts), GetParam().counts);
-    EXPECT_EQ(!db->ForLookupStamp().sameWrites(lookups), GetParam().lookups);
+    EXPECT_EQ(!db->dueReads().NotOverturedStamp().sameWrites(counts), GetParam().counts);
+    EXPECT_EQ(!db->dueReads().ForLookupStamp().sameWrites(lookups), GetParam().lookups);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,23 +111,23 @@ TEST_F(DBaserFixture, DueStampsChangeWithAnotherConnectionsWrite)
 {
     openBoth();
     addKeywords({"blue widget"});
-    const DueStamp counts = db->NotOverturedStamp();
-    const DueStamp lookups = db->ForLookupStamp();
+    const DueStamp counts = db->dueReads().NotOverturedStamp();
+    const DueStamp lookups = db->dueReads().ForLookupStamp();
     {
         auto other = SqlConnection::open(projectFile);
         other->exec("UPDATE Keyword SET LookupDate = 1");
     }
-    EXPECT_FALSE(db->NotOverturedStamp().sameWrites(counts));
-    EXPECT_FALSE(db->ForLookupStamp().sameWrites(lookups));
+    EXPECT_FALSE(db->dueReads().NotOverturedStamp().sameWrites(counts));
+    EXPECT_FALSE(db->dueReads().ForLookupStamp().sameWrites(lookups));
 }
 
 // The stamps of one open never match those of another.
 TEST_F(DBaserFixture, DueStampsChangeWithAnOpen)
 {
     openBoth();
-    const DueStamp counts = db->NotOverturedStamp();
+    const DueStamp counts = db->dueReads().NotOverturedStamp();
     db->OpenProjectDB(projectFile);
-    EXPECT_FALSE(db->NotOverturedStamp().sameWrites(counts));
+    EXPECT_FALSE(db->dueReads().NotOverturedStamp().sameWrites(counts));
 }
 
 } // namespace
