@@ -120,7 +120,7 @@ TEST(KWExportText, SingleColumnsAndSeparators)
     const KWExportTable two{{QStringLiteral("a"), {}, {}, {}}, {QStringLiteral("b"), {}, {}, {}}};
     EXPECT_EQ(KWExportText::build(two, options), QStringLiteral("a\r\nb\r\n"));
 
-    // Keyword and searches, comma, double quote, field names: the Part's example.
+    // Keyword and searches, comma, double quote, field names: the documented example.
     options.searches = true;
     options.fieldNames = true;
     options.delimiter = QStringLiteral(",");
