@@ -21,6 +21,63 @@ int GroupTree::tag(const QTreeWidgetItem* node)
 
 namespace {
 
+// A group node keeps its id and image itself and gives the key from the id: three fewer values
+// stored (and freed) per node, which counts at a hundred thousand groups.
+class GroupNode final : public QTreeWidgetItem {
+public:
+    GroupNode(int groupId, const QString& text, const QIcon& icon)
+        : m_id(groupId)
+        , m_icon(icon)
+    {
+        setText(0, text);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            switch (role) {
+            case GroupTree::kKeyRole:
+                return GroupTree::keyOf(m_id);
+            case GroupTree::kTagRole:
+                return m_id;
+            case Qt::DecorationRole:
+                return m_icon;
+            default:
+                break;
+            }
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 0 && role == GroupTree::kTagRole) {
+            m_id = value.toInt();
+        } else if (column == 0 && role == Qt::DecorationRole) {
+            m_icon = value.value<QIcon>();
+        } else if (column != 0 || role != GroupTree::kKeyRole) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        } else { // the key follows the id
+            const QString key = value.toString();
+            m_id = key.startsWith(QLatin1String("pk")) ? QStringView(key).sliced(2).toInt() : 0;
+        }
+        emitDataChanged();
+    }
+
+    QTreeWidgetItem* clone() const override
+    {
+        auto* copy = new GroupNode(*this); // the values and flags, without parent or children
+        for (int i = 0; i < childCount(); ++i)
+            copy->addChild(child(i)->clone());
+        return copy;
+    }
+
+private:
+    int m_id;
+    QIcon m_icon;
+};
+
 int childCount(const QTreeWidget& tree, const QTreeWidgetItem* parent)
 {
     return parent ? parent->childCount() : tree.topLevelItemCount();
@@ -56,12 +113,7 @@ QTreeWidgetItem* GroupTree::addNode(QTreeWidget& tree, QTreeWidgetItem* parent, 
 
 QTreeWidgetItem* GroupTree::makeNode(int groupId, const QString& text, const QIcon& icon)
 {
-    auto* node = new QTreeWidgetItem;
-    node->setText(0, text);
-    node->setIcon(0, icon);
-    node->setData(0, kKeyRole, keyOf(groupId));
-    node->setData(0, kTagRole, groupId);
-    return node;
+    return new GroupNode(groupId, text, icon);
 }
 
 void GroupTree::insertNode(QTreeWidget& tree, QTreeWidgetItem* parent, QTreeWidgetItem* node)

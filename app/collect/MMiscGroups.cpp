@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <QTreeWidget>
 
 #include "app/collect/GroupIcons.h"
@@ -8,8 +10,7 @@
 
 namespace {
 
-// The node of a group record with its subtree, made apart from the tree, so that the view
-// takes in a whole level at once instead of a signal per node; null for the hidden group.
+// The node of a group record alone, in no tree; null for the hidden group.
 QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hiddenGroupId,
                         const QIcon& icon)
 {
@@ -26,14 +27,27 @@ QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hid
     const QStringView count = countAt > 0 ? value.sliced(countAt) : QStringView();
     const QString text =
         showCount ? name + QStringLiteral(" (") + count + QLatin1Char(')') : name.toString();
-    QTreeWidgetItem* node = GroupTree::makeNode(id, text, icon);
+    return GroupTree::makeNode(id, text, icon);
+}
+
+// The subtree of a group record under its node, made apart from the tree so that the view takes
+// in a whole level at once instead of a signal per node. Each level goes in before its own
+// children are made: an item taking in children walks each one's whole subtree.
+void addSubtree(QTreeWidgetItem* node, const zentrel::CDataNode& group, bool showCount,
+                int hiddenGroupId, const QIcon& icon)
+{
     QList<QTreeWidgetItem*> children;
+    std::vector<const zentrel::CDataNode*> records;
     for (const zentrel::CDataNode& child : group.Children()) {
-        if (QTreeWidgetItem* made = nodeOf(child, showCount, hiddenGroupId, icon))
+        if (QTreeWidgetItem* made = nodeOf(child, showCount, hiddenGroupId, icon)) {
             children.append(made);
+            records.push_back(&child);
+        }
     }
     node->addChildren(children);
-    return node;
+    for (qsizetype i = 0; i < children.size(); ++i)
+        addSubtree(children.at(i), *records[static_cast<std::size_t>(i)], showCount, hiddenGroupId,
+                   icon);
 }
 
 void expandWithSubtree(QTreeWidgetItem* node)
@@ -53,8 +67,10 @@ void MMisc::FillGroupTree(QTreeWidgetItem* ParentNode, const zentrel::CDataNodes
     const QIcon icon = GroupIcons::nodeIcon();
     QList<QTreeWidgetItem*> nodes;
     for (const zentrel::CDataNode& group : Groups) {
-        if (QTreeWidgetItem* node = nodeOf(group, ShowCount, HiddenGroupId, icon))
+        if (QTreeWidgetItem* node = nodeOf(group, ShowCount, HiddenGroupId, icon)) {
+            addSubtree(node, group, ShowCount, HiddenGroupId, icon);
             nodes.append(node);
+        }
     }
     // The records come in id order, the order of siblings: under no siblings yet they go in
     // as they are, in one insertion.

@@ -1,5 +1,6 @@
 #include "engine/database/GroupStore.h"
 
+#include <charconv>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -38,9 +39,13 @@ CDataNodes groupTree(const std::vector<GroupRow>& rows)
         pending.pop_front();
         // Taken out, so that no list is placed twice whatever the ids.
         const std::vector<const GroupRow*> rowsUnder = children.take(parentId);
+        list->Reserve(static_cast<int>(rowsUnder.size()));
         for (const GroupRow* row : rowsUnder) {
             CDataNode& node = list->Add();
-            node.setValue(QString::number(row->id) + QLatin1Char('\t') + row->name +
+            // The id's digits in place: the value is then the one string made for the record.
+            char digits[16];
+            const auto end = std::to_chars(std::begin(digits), std::end(digits), row->id).ptr;
+            node.setValue(QLatin1StringView(digits, end - digits) + QLatin1Char('\t') + row->name +
                           QLatin1Char('\t') + row->count);
             pending.emplace_back(&node.Children(), row->id);
         }

@@ -22,22 +22,24 @@ CAttribute& CAttributes::Add(const QString& name, const QVariant& value)
     const QString folded = foldName(name);
     auto it = m_positions.constFind(folded);
     if (it == m_positions.cend()) {
-        m_attributes.emplace_back(name);
+        if (!m_attributes)
+            m_attributes.emplace();
+        m_attributes->emplace_back(name);
         it = m_positions.insert(folded, Count() - 1);
     }
-    CAttribute& attribute = m_attributes[it.value()];
+    CAttribute& attribute = (*m_attributes)[it.value()];
     attribute.Values().Add(value);
     return attribute;
 }
 
 CAttribute& CAttributes::Item(const QString& name)
 {
-    return m_attributes[positionOf(name)];
+    return (*m_attributes)[positionOf(name)];
 }
 
 const CAttribute& CAttributes::Item(const QString& name) const
 {
-    return m_attributes[positionOf(name)];
+    return (*m_attributes)[positionOf(name)];
 }
 
 bool CAttributes::Exists(const QString& name) const

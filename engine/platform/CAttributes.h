@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include <QHash>
 #include <QString>
@@ -14,8 +15,10 @@ namespace zentrel {
 // A set of named, multi-valued attributes in the order they were first added. Names are
 // compared without regard to case. References returned stay valid while the set lives.
 class CAttributes {
+    using List = std::deque<CAttribute>;
+
 public:
-    int Count() const { return static_cast<int>(m_attributes.size()); }
+    int Count() const { return m_attributes ? static_cast<int>(m_attributes->size()) : 0; }
 
     // Adds the value to the attribute of that name, creating the attribute when it is new.
     CAttribute& Add(const QString& name, const QVariant& value);
@@ -26,14 +29,21 @@ public:
     bool Exists(const QString& name) const;
 
     // Enumeration in order.
-    auto begin() const { return m_attributes.cbegin(); }
-    auto end() const { return m_attributes.cend(); }
+    List::const_iterator begin() const
+    {
+        return m_attributes ? m_attributes->cbegin() : List::const_iterator();
+    }
+    List::const_iterator end() const
+    {
+        return m_attributes ? m_attributes->cend() : List::const_iterator();
+    }
 
 private:
     static QString foldName(const QString& name) { return name.toCaseFolded(); }
     int positionOf(const QString& name) const;
 
-    std::deque<CAttribute> m_attributes;
+    // Made at the first attribute: an empty list costs no allocation (a data node has one).
+    std::optional<List> m_attributes;
     QHash<QString, int> m_positions; // folded name -> 0-based position
 };
 

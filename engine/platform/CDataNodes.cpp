@@ -1,5 +1,7 @@
 #include "engine/platform/CDataNodes.h"
 
+#include <algorithm>
+
 #include "engine/platform/CDataNode.h"
 #include "engine/platform/ZError.h"
 
@@ -34,6 +36,11 @@ CDataNode& CDataNodes::Add()
 {
     m_nodes.push_back(std::make_unique<CDataNode>());
     return *m_nodes.back();
+}
+
+void CDataNodes::Reserve(int count)
+{
+    m_nodes.reserve(static_cast<std::size_t>(std::max(count, 0)));
 }
 
 CDataNode& CDataNodes::Item(int index)

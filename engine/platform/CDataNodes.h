@@ -22,6 +22,8 @@ public:
 
     // Appends a new empty node and returns it.
     CDataNode& Add();
+    // Makes room for count nodes in all, so that adding that many moves no list.
+    void Reserve(int count);
 
     // Raises when the position is out of range.
     CDataNode& Item(int index);
