@@ -39,18 +39,22 @@ bool lockedElsewhere(const QString& file, bool reader)
 
 OtherProgramLock::OtherProgramLock(const QString& file, const QString& kind, const QString& before)
 {
-    m_client.start(kClient, {QStringLiteral("-batch"), file});
+    // The client waits for the program's own short writes, as another program would, and ends
+    // if its transaction cannot begin; its count comes only once the transaction holds.
+    m_client.start(kClient, {QStringLiteral("-batch"), QStringLiteral("-bail"), file});
     if (!m_client.waitForStarted(10000))
         return;
-    m_client.write(
-        (before + QStringLiteral("\nBEGIN %1;\nSELECT count(*) FROM sqlite_master;\n").arg(kind))
-            .toUtf8());
+    m_client.write((QStringLiteral(".timeout 20000\n") + before +
+                    QStringLiteral("\nBEGIN %1;\nSELECT count(*) FROM sqlite_master;\n").arg(kind))
+                       .toUtf8());
     m_client.waitForBytesWritten(10000);
     QElapsedTimer clock;
     clock.start();
-    while (!m_held && clock.elapsed() < 10000 && m_client.state() == QProcess::Running) {
-        m_held = lockedElsewhere(file, kind == QLatin1String("DEFERRED"));
-        if (!m_held)
+    bool begun = false;
+    while (!m_held && clock.elapsed() < 30000 && m_client.state() == QProcess::Running) {
+        begun = begun || m_client.waitForReadyRead(10) || m_client.bytesAvailable() > 0;
+        m_held = begun && lockedElsewhere(file, kind == QLatin1String("DEFERRED"));
+        if (begun && !m_held)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
