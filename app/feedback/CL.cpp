@@ -12,11 +12,10 @@
 #include "app/feedback/MXML.h"
 #include "app/feedback/cZip.h"
 #include "app/shell/MMisc.h"
-#include "app/shell/ProgramSettings.h"
 #include "engine/platform/CAttributes.h"
 #include "engine/platform/CFileUtilities.h"
-#include "engine/platform/CRegistry.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/Settings.h"
 
 using zentrel::CFileUtilities;
 using zentrel::CUtilities;
@@ -61,21 +60,12 @@ CL::~CL()
 
 QString CL::FeedbackHost()
 {
-    const QString fromEnvironment = qEnvironmentVariable("QUINTARA_FEEDBACK_HOST").trimmed();
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QString fromSettings;
-    if (zentrel::CRegistry().ReadString(zentrel::CRegistry::kCurrentUser,
-                                        ProgramSettings::programKey(),
-                                        QStringLiteral("FeedbackHost"), fromSettings) &&
-        !fromSettings.trimmed().isEmpty())
-        return fromSettings.trimmed();
-    return DefaultFeedbackHost();
+    return zentrel::Settings::hostOf(zentrel::Settings::feedbackHost(), "QUINTARA_FEEDBACK_HOST");
 }
 
 QString CL::DefaultFeedbackHost()
 {
-    return QStringLiteral(QUINTARA_DEFAULT_FEEDBACK_HOST);
+    return zentrel::Settings::feedbackHost().absent();
 }
 
 QString CL::EndpointURL()

@@ -33,8 +33,7 @@ public:
     static QString Record(const QString& Category, const QString& id,
                           const zentrel::CAttributes& o);
 
-    // QUINTARA_FEEDBACK_HOST, else the setting "FeedbackHost", else the build's default; a host
-    // may carry a port.
+    // QUINTARA_FEEDBACK_HOST, else the setting, else the build's default; a host may carry a port.
     static QString FeedbackHost();
     static QString DefaultFeedbackHost();
     static QString EndpointURL();

@@ -5,48 +5,32 @@
 #include "app/shell/DesktopBrowser.h"
 #include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
-#include "app/shell/ProgramSettings.h"
 #include "engine/platform/CLog.h"
-#include "engine/platform/CRegistry.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
 
-using zentrel::CRegistry;
 using zentrel::ZError;
 
 namespace {
 
-struct SearchEngine {
-    const char* defaultHost;
-    const char* pathAndQuery;
+// The path and query of each search engine's results page, in the order of the search-engine
+// menus; the host is a setting.
+constexpr std::array<const char*, zentrel::Settings::kSearchEngines> kResultsPaths{
+    "/search?hl=en&q=%1",
+    "/search?cat=web&q=%1",
+    "/web/results?q=%1&kgs=0&kls=0&avkw=aapt",
+    "/search?p=%1&fr=fp-top",
+    "/d/search/?type=home&mkt=us&Keywords=%1",
+    "/search?q=%1",
+    "/results.asp?q=%1",
 };
-
-// In the order of the search-engine menus; the host is a setting "SearchEngineHost<n>".
-constexpr std::array<SearchEngine, 7> kSearchEngines{{
-    {"www.google.com", "/search?hl=en&q=%1"},
-    {"www.alltheweb.com", "/search?cat=web&q=%1"},
-    {"www.altavista.com", "/web/results?q=%1&kgs=0&kls=0&avkw=aapt"},
-    {"search.yahoo.com", "/search?p=%1&fr=fp-top"},
-    {"www.overture.com", "/d/search/?type=home&mkt=us&Keywords=%1"},
-    {"www.teoma.com", "/search?q=%1"},
-    {"search.msn.com", "/results.asp?q=%1"},
-}};
 
 const QString kSource = QStringLiteral("MMisc.OpenSERForKW");
 
-QString searchEngineHost(int se)
-{
-    QString host;
-    if (!CRegistry().ReadString(CRegistry::kCurrentUser, ProgramSettings::programKey(),
-                                QStringLiteral("SearchEngineHost%1").arg(se), host) ||
-        host.trimmed().isEmpty())
-        return QString::fromLatin1(kSearchEngines.at(static_cast<std::size_t>(se - 1)).defaultHost);
-    return host.trimmed();
-}
-
 QString searchResultsURL(const QString& kw, int se)
 {
-    if (se < 1 || se > static_cast<int>(kSearchEngines.size()))
+    if (se < 1 || se > zentrel::Settings::kSearchEngines)
         throw ZError(zentrel::kInvalidArgument,
                      QStringLiteral("Invalid search engine number %1.").arg(se), kSource);
     // Every character with a meaning in a URL is percent-encoded, so that "&", "#", "%" and "?"
@@ -54,10 +38,10 @@ QString searchResultsURL(const QString& kw, int se)
     QString escaped =
         QString::fromLatin1(QUrl::toPercentEncoding(kw.trimmed(), QByteArrayLiteral(" ")));
     escaped.replace(QLatin1Char(' '), QLatin1Char('+'));
-    const QString path =
-        QString::fromLatin1(kSearchEngines.at(static_cast<std::size_t>(se - 1)).pathAndQuery);
+    const QString path = QString::fromLatin1(kResultsPaths.at(static_cast<std::size_t>(se - 1)));
     // The host is not part of the template, so that nothing in it is taken for a placeholder.
-    return QStringLiteral("http://") + searchEngineHost(se) +
+    return QStringLiteral("http://") +
+           zentrel::Settings::hostOf(zentrel::Settings::searchEngineHost(se)) +
            zentrel::CUtilities::Format(path, {escaped});
 }
 

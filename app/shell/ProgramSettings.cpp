@@ -5,89 +5,63 @@
 #include "app/shell/StringTable.h"
 #include "engine/platform/CRegistry.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/Settings.h"
 
-using zentrel::CRegistry;
-
-namespace {
-
-std::optional<QString> readString(std::uint32_t root, const QString& name)
-{
-    QString value;
-    if (!CRegistry().ReadString(root, ProgramSettings::programKey(), name, value))
-        return std::nullopt;
-    return value;
-}
-
-void writeString(std::uint32_t root, const QString& name, const QString& value)
-{
-    CRegistry().WriteString(root, ProgramSettings::programKey(), name, value);
-}
-
-} // namespace
+using zentrel::Settings;
 
 QString ProgramSettings::programKey()
 {
-    return CRegistry::programKey();
+    return zentrel::CRegistry::programKey();
 }
 
 std::optional<QString> ProgramSettings::cache()
 {
-    return readString(CRegistry::kLocalMachine, QStringLiteral("Cache"));
+    return Settings::cache().stored();
 }
 
 void ProgramSettings::setCache(const QString& path)
 {
-    writeString(CRegistry::kLocalMachine, QStringLiteral("Cache"), path);
+    Settings::cache().write(path);
 }
 
 std::optional<QString> ProgramSettings::project()
 {
-    return readString(CRegistry::kCurrentUser, QStringLiteral("Project"));
+    return Settings::project().stored();
 }
 
 void ProgramSettings::setProject(const QString& path)
 {
-    writeString(CRegistry::kCurrentUser, QStringLiteral("Project"), path);
+    Settings::project().write(path);
 }
 
 int ProgramSettings::searchesCountInterval()
 {
-    qint32 value = kDefaultSearchesCountInterval;
-    if (!CRegistry().ReadLong(CRegistry::kCurrentUser, programKey(),
-                              QStringLiteral("SearchesCountInterval"), value))
-        return kDefaultSearchesCountInterval;
-    return value;
+    return Settings::searchesCountInterval().value();
 }
 
 QString ProgramSettings::rankMode()
 {
-    return readString(CRegistry::kCurrentUser, QStringLiteral("Set Rank Mode")).value_or(QString());
+    return Settings::rankMode().value();
 }
 
 void ProgramSettings::setRankMode(bool advanced)
 {
-    writeString(CRegistry::kCurrentUser, QStringLiteral("Set Rank Mode"),
-                advanced ? QStringLiteral("Advanced") : QStringLiteral("Simple"));
+    Settings::rankMode().write(advanced ? QStringLiteral("Advanced") : QStringLiteral("Simple"));
 }
 
 void ProgramSettings::setFirstStart(const QString& when)
 {
-    writeString(CRegistry::kCurrentUser, QStringLiteral("First Start"), when);
+    Settings::firstStart().write(when);
 }
 
 std::optional<int> ProgramSettings::window(const QString& which)
 {
-    qint32 value = 0;
-    if (!CRegistry().ReadLong(CRegistry::kCurrentUser, programKey(),
-                              QStringLiteral("Window.") + which, value))
-        return std::nullopt;
-    return value;
+    return Settings::window(which).stored();
 }
 
 void ProgramSettings::setWindow(const QString& which, int twips)
 {
-    CRegistry().WriteLong(CRegistry::kCurrentUser, programKey(), QStringLiteral("Window.") + which,
-                          twips);
+    Settings::window(which).write(twips);
 }
 
 QString ProgramSettings::projectFolder()

@@ -4,18 +4,16 @@
 
 #include <QString>
 
-// The program's settings under its registry key: each value with its name, root and default.
+// The main window's and start-up's settings (named in zentrel::Settings), and the default files.
 class ProgramSettings {
 public:
     static QString programKey();
 
-    // Local machine.
+    // The stored paths of the cache and project databases.
     static std::optional<QString> cache();
     static void setCache(const QString& path);
-    // Current user.
     static std::optional<QString> project();
     static void setProject(const QString& path);
-    // Seconds; 40 when absent.
     static int searchesCountInterval();
     // "Advanced" or "Simple"; empty when absent.
     static QString rankMode();
@@ -29,6 +27,4 @@ public:
     static QString projectFolder();
     static QString defaultCacheFile();
     static QString defaultProjectFile();
-
-    static constexpr int kDefaultSearchesCountInterval = 40;
 };

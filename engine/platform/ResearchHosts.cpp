@@ -1,39 +1,32 @@
 #include "engine/platform/ResearchHosts.h"
 
-#include <QtGlobal>
-
-#include "engine/platform/CRegistry.h"
+#include "engine/platform/Settings.h"
 
 namespace zentrel {
 
-namespace {
-QString resolve(const char* variable, const QString& valueName, const QString& fallback)
-{
-    const QString fromEnvironment = qEnvironmentVariable(variable).trimmed();
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QString fromSettings;
-    if (CRegistry().ReadString(CRegistry::kCurrentUser, ResearchHosts::settingsKey(), valueName,
-                               fromSettings) &&
-        !fromSettings.trimmed().isEmpty())
-        return fromSettings.trimmed();
-    return fallback;
-}
-} // namespace
-
 QString ResearchHosts::defaultSearchHost()
 {
-    return QStringLiteral("www.google.com");
+    return Settings::searchHost().absent();
 }
 
 QString ResearchHosts::defaultSuggestHost()
 {
-    return QStringLiteral("inventory.overture.com");
+    return Settings::suggestHost().absent();
 }
 
 QString ResearchHosts::settingsKey()
 {
-    return CRegistry::programKey();
+    return Settings::searchHost().key();
+}
+
+QString ResearchHosts::searchHostName()
+{
+    return Settings::searchHost().name();
+}
+
+QString ResearchHosts::suggestHostName()
+{
+    return Settings::suggestHost().name();
 }
 
 QString ResearchHosts::suggestPath()
@@ -43,12 +36,12 @@ QString ResearchHosts::suggestPath()
 
 QString ResearchHosts::SearchHost()
 {
-    return resolve("QUINTARA_SEARCH_HOST", searchHostName(), defaultSearchHost());
+    return Settings::hostOf(Settings::searchHost(), "QUINTARA_SEARCH_HOST");
 }
 
 QString ResearchHosts::SuggestHost()
 {
-    return resolve("QUINTARA_SUGGEST_HOST", suggestHostName(), defaultSuggestHost());
+    return Settings::hostOf(Settings::suggestHost(), "QUINTARA_SUGGEST_HOST");
 }
 
 bool ResearchHosts::IsSuggestURL(const QString& url)
