@@ -19,11 +19,21 @@
 #include "app/keywords/TextLinesView.h"
 #include "app/shell/LoggingGuard.h"
 #include "app/shell/WaitCursor.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
 
 namespace {
 
 const QString kNone = QStringLiteral("{none}");
+
+// The delimiters of the first four options.
+const std::array<QString, 4> kFixedDelimiters{QStringLiteral("\t"), QStringLiteral(";"),
+                                              QStringLiteral(","), QStringLiteral(" ")};
+
+QString trueFalse(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 } // namespace
 
@@ -46,7 +56,7 @@ FExportParams::~FExportParams()
 
 QString FExportParams::SettingsKey()
 {
-    return KWServices::ProgramKey() + QStringLiteral("Export Keywords\\");
+    return zentrel::Settings::exportKey();
 }
 
 void FExportParams::buildControls()
@@ -88,7 +98,6 @@ QLayout* FExportParams::buildColumnsBox()
     m_chkRelevancy = new QCheckBox(QStringLiteral("&Relevancy"), this);
     m_chkScore = new QCheckBox(QStringLiteral("Sco&re"), this);
     m_chkFieldNames = new QCheckBox(QStringLiteral("First &Row Contains Field Names"), this);
-    m_chkKW->setChecked(true);
     auto* grid = new QGridLayout;
     grid->addWidget(m_chkKW, 0, 0);
     grid->addWidget(m_chkSearchs, 0, 1);
@@ -110,14 +119,12 @@ QLayout* FExportParams::buildDelimiterBox()
         grid->addWidget(optDel(i), i / 3, i % 3);
     }
     grid->addWidget(m_txtCustomDelimiter = new QLineEdit(this), 1, 2);
-    optDel(2)->setChecked(true);
     m_txtCustomDelimiter->setMaxLength(1);
     m_txtCustomDelimiter->setMaximumWidth(40);
 
     m_cboTextQualifier = new QComboBox(this);
     m_cboTextQualifier->setEditable(true);
     m_cboTextQualifier->addItems({QStringLiteral("'"), QStringLiteral("\""), kNone});
-    m_cboTextQualifier->setCurrentText(kNone);
     auto* label = new QLabel(QStringLiteral("Text &Qualifier:"), this);
     label->setBuddy(m_cboTextQualifier);
     grid->addWidget(label, 2, 0);
@@ -159,11 +166,9 @@ void FExportParams::init(KWExportTable table, KWLog* log, const QString& project
 
 QString FExportParams::Delimiter() const
 {
-    static const QString fixed[] = {QStringLiteral("\t"), QStringLiteral(";"), QStringLiteral(","),
-                                    QStringLiteral(" ")};
     for (int i = 0; i < 4; ++i)
         if (optDel(i)->isChecked())
-            return fixed[i];
+            return kFixedDelimiters.at(static_cast<std::size_t>(i));
     return m_txtCustomDelimiter->text();
 }
 
@@ -245,82 +250,66 @@ void FExportParams::reject()
     QDialog::reject();
 }
 
-void FExportParams::readBool(const QString& name, QCheckBox* box)
+std::vector<FExportParams::StoredChoice> FExportParams::storedChoices()
 {
-    QString value;
-    if (!m_services->ReadString(SettingsKey(), name, value) || value.isEmpty())
-        return;
-    if (value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        box->setChecked(true);
-    else if (value.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-        box->setChecked(false);
-}
-
-void FExportParams::writeBool(const QString& name, const QCheckBox* box)
-{
-    m_services->WriteString(SettingsKey(), name,
-                            box->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
-}
-
-void FExportParams::readSettings()
-{
-    const auto guarded = [](auto&& step) {
-        try {
-            step();
-        } catch (...) {
-            // a value that cannot be read keeps the design value
-        }
+    using zentrel::Settings;
+    const auto box = [](const zentrel::TextSetting& setting, QCheckBox* control) {
+        return StoredChoice{
+            setting,
+            [control](const QString& value) {
+                if (value.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+                    control->setChecked(true);
+                else if (value.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+                    control->setChecked(false);
+            },
+            [control] { return trueFalse(control->isChecked()); }};
     };
-    guarded([this] { readBool(QStringLiteral("Export Keyword"), m_chkKW); });
-    guarded([this] { readBool(QStringLiteral("Export Searches"), m_chkSearchs); });
-    guarded([this] { readBool(QStringLiteral("Export Relevancy"), m_chkRelevancy); });
-    guarded([this] { readBool(QStringLiteral("Export Score"), m_chkScore); });
-    guarded([this] {
-        QString value;
-        if (!m_services->ReadString(SettingsKey(), QStringLiteral("Delimiter"), value) ||
-            value.isEmpty())
-            return;
-        static const QString fixed[] = {QStringLiteral("\t"), QStringLiteral(";"),
-                                        QStringLiteral(","), QStringLiteral(" ")};
+    const auto showDelimiter = [this](const QString& value) {
         for (int i = 0; i < 4; ++i) {
-            if (value == fixed[i]) {
+            if (value == kFixedDelimiters.at(static_cast<std::size_t>(i))) {
                 optDel(i)->setChecked(true);
                 return;
             }
         }
         optDel(4)->setChecked(true);
         m_txtCustomDelimiter->setText(value);
-    });
-    guarded(
-        [this] { readBool(QStringLiteral("First Row Contains Field Names"), m_chkFieldNames); });
-    guarded([this] {
-        QString value;
-        if (m_services->ReadString(SettingsKey(), QStringLiteral("Text Qualifier"), value) &&
-            !value.isEmpty())
-            m_cboTextQualifier->setCurrentText(value);
-    });
+    };
+    return {
+        box(Settings::exportKeyword(), m_chkKW),
+        box(Settings::exportSearches(), m_chkSearchs),
+        box(Settings::exportRelevancy(), m_chkRelevancy),
+        box(Settings::exportScore(), m_chkScore),
+        {Settings::exportDelimiter(), showDelimiter, [this] { return Delimiter(); }},
+        box(Settings::exportFieldNames(), m_chkFieldNames),
+        {Settings::exportTextQualifier(),
+         [this](const QString& value) { m_cboTextQualifier->setCurrentText(value); },
+         [this] { return m_cboTextQualifier->currentText(); }},
+    };
+}
+
+// Each control shows its default first, which a value absent, empty or not understood leaves.
+void FExportParams::readSettings()
+{
+    for (const StoredChoice& choice : storedChoices()) {
+        choice.show(choice.setting.absent());
+        try {
+            QString value;
+            if (m_services->ReadString(choice.setting.key(), choice.setting.name(), value) &&
+                !value.isEmpty())
+                choice.show(value);
+        } catch (...) {
+            // the dialog still opens, with the default for a value it cannot read
+        }
+    }
 }
 
 void FExportParams::writeSettings()
 {
-    const auto guarded = [](auto&& step) {
+    for (const StoredChoice& choice : storedChoices()) {
         try {
-            step();
+            m_services->WriteString(choice.setting.key(), choice.setting.name(), choice.current());
         } catch (...) {
-            // each write failure is ignored
+            // runs as the dialog goes: only a choice that cannot be stored is lost, not the others
         }
-    };
-    guarded([this] { writeBool(QStringLiteral("Export Keyword"), m_chkKW); });
-    guarded([this] { writeBool(QStringLiteral("Export Searches"), m_chkSearchs); });
-    guarded([this] { writeBool(QStringLiteral("Export Relevancy"), m_chkRelevancy); });
-    guarded([this] { writeBool(QStringLiteral("Export Score"), m_chkScore); });
-    guarded([this] {
-        m_services->WriteString(SettingsKey(), QStringLiteral("Delimiter"), Delimiter());
-    });
-    guarded(
-        [this] { writeBool(QStringLiteral("First Row Contains Field Names"), m_chkFieldNames); });
-    guarded([this] {
-        m_services->WriteString(SettingsKey(), QStringLiteral("Text Qualifier"),
-                                m_cboTextQualifier->currentText());
-    });
+    }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <vector>
 
 #include <QDialog>
 
 #include "app/keywords/KWExportTable.h"
 #include "app/keywords/KWExportText.h"
+#include "engine/platform/Setting.h"
 
 class KWLog;
 class KWServices;
@@ -17,7 +20,7 @@ class QRadioButton;
 class TextLinesView;
 
 // "Export Options": columns, delimiter, qualifier and field names for an export, with a preview of
-// the exact text, Copy and the HTML report. The choices are kept under "Export Keywords\".
+// the exact text, Copy and the HTML report. The choices are kept in settings of their own.
 class FExportParams final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FExportParams)
@@ -66,10 +69,15 @@ private:
     QLayout* buildDelimiterBox();
     void connectControls();
     void RefreshPreview();
+    // A stored choice: how a value shows in the controls, and the controls' value.
+    struct StoredChoice {
+        zentrel::TextSetting setting;
+        std::function<void(const QString&)> show;
+        std::function<QString()> current;
+    };
+    std::vector<StoredChoice> storedChoices();
     void readSettings();
     void writeSettings();
-    void readBool(const QString& name, QCheckBox* box);
-    void writeBool(const QString& name, const QCheckBox* box);
 
     KWServices* m_services;
     KWLog* m_log = nullptr;

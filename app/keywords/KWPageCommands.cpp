@@ -18,13 +18,8 @@
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
+#include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
-
-namespace {
-
-const QString kMovedMessageValue = QStringLiteral("Do not show Keywords Moved message");
-
-} // namespace
 
 void KWPageCommands::init(KWStore* store, KWServices* services, KWOwner* owner)
 {
@@ -74,12 +69,15 @@ void KWPageCommands::showMovedMessage(QWidget* parent)
 {
     if (m_noMovedMessage || !m_services)
         return;
+    const zentrel::NumberSetting stored = zentrel::Settings::noMovedMessage();
     std::int32_t value = 0;
-    if (m_services->ReadLong(KWServices::ProgramKey(), kMovedMessageValue, value) && value != 0)
+    if (!m_services->ReadLong(stored.key(), stored.name(), value))
+        value = stored.absent();
+    if (value != 0)
         return;
     if (m_services->ShowSingleTimeMsg(parent, StringTable::text(137))) {
         m_noMovedMessage = true;
-        m_services->WriteLong(KWServices::ProgramKey(), kMovedMessageValue, -1);
+        m_services->WriteLong(stored.key(), stored.name(), -1);
     }
 }
 
