@@ -7,12 +7,12 @@
 
 #include "app/collect/GroupEditor.h"
 #include "app/collect/GroupTreeKeyboard.h"
+#include "app/keywords/KWPageServices.h"
 #include "app/shell/IVXPage.h"
 
 class CSplitter;
 class MainWindowKWOwner;
 class KWOwner;
-class KWProgramServices;
 class KWServices;
 class KWStore;
 class QMenu;
@@ -97,8 +97,7 @@ private:
 
     // The owner the page was made with, and what the main window's init made.
     MainWindowKWOwner* m_pageOwner = nullptr;
-    std::unique_ptr<KWStore> m_ownStore;
-    std::unique_ptr<KWProgramServices> m_ownServices;
+    KWPageServices m_own;
 
     QSplitter* m_pSplit;
     QWidget* m_top;
