@@ -65,6 +65,11 @@ ucGroups::~ucGroups() = default;
 
 void ucGroups::buildControls()
 {
+    m_tv->setObjectName(QStringLiteral("tv"));
+    m_KWs->setObjectName(QStringLiteral("KWs"));
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    m_mnuTreeContext->setObjectName(QStringLiteral("mnuTreeContext"));
     m_tv->setHeaderHidden(true);
     m_tv->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tv->setContextMenuPolicy(Qt::PreventContextMenu);

@@ -64,13 +64,6 @@ public:
     // The pop-up menu at a point of the tree's viewport, when a node is selected.
     void popupTreeMenu(const QPoint& at);
 
-    QTreeWidget* tv() const { return m_tv; }
-    ucKW* KWs() const { return m_KWs; }
-    QSplitter* pSplit() const { return m_pSplit; }
-    CSplitter* splitter() const { return m_splitter; }
-    QPushButton* cmdAdd() const { return m_cmdAdd; }
-    QPushButton* cmdRemove() const { return m_cmdRemove; }
-    QMenu* mnuTreeContext() const { return m_mnuTreeContext; }
     int lastLoadedGroup() const { return m_lastLoadedGroup; }
 
     // Twips of the page's layout.

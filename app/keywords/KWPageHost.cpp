@@ -10,6 +10,7 @@ KWPageHost::KWPageHost(KWPageType pageType, KWOwner* owner, QWidget* parent)
     , m_page(new ucKW(this))
     , m_owner(owner)
 {
+    m_page->setObjectName(QStringLiteral("kwPage"));
     m_page->setPageType(pageType);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -26,8 +26,6 @@ public:
     void Finalize() override;
     void SetRankMode(bool setAdvanced) override;
 
-    ucKW* kwPage() const { return m_page; }
-
 private:
     ucKW* m_page;
     KWOwner* m_owner;
