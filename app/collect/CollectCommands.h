@@ -12,8 +12,8 @@ namespace zentrel {
 class Scripting;
 }
 
-// The main window's collection menus (and the keyword pages' Add and Collect commands, which
-// reach the window by the same menu names), each run as its MMisc command.
+// The main window's collection menus (and the keyword pages' Add and Collect commands, which their
+// owner runs by the same menu names), each run as its MMisc command.
 class CollectCommands final : public CollectOwner {
 public:
     CollectCommands(QWidget* window, std::function<void(Tab::Number)> refreshTab);

@@ -69,6 +69,19 @@ FImportFromCache::FImportFromCache(QWidget* parent)
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_statusBar(new QStatusBar(this))
 {
+    m_txtFilter->setObjectName(QStringLiteral("txtFilter"));
+    m_cmdApplyFilter->setObjectName(QStringLiteral("cmdApplyFilter"));
+    m_chkIncludeBanned->setObjectName(QStringLiteral("chkIncludeBanned"));
+    m_lvCache->setObjectName(QStringLiteral("lvCache"));
+    m_lvSelected->setObjectName(QStringLiteral("lvSelected"));
+    m_lblCacheTotal->setObjectName(QStringLiteral("lblCacheTotal"));
+    m_lblSelectedTotal->setObjectName(QStringLiteral("lblSelectedTotal"));
+    m_cmdSelectAll->setObjectName(QStringLiteral("cmdSelectAll"));
+    m_cmdClearAll->setObjectName(QStringLiteral("cmdClearAll"));
+    m_cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+    m_cmdUndo->setObjectName(QStringLiteral("cmdUndo"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     setWindowTitle(QStringLiteral("Import From Database"));
     m_lblDescr->setWordWrap(true);
     m_cmdOK->setDefault(true);

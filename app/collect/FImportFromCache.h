@@ -39,21 +39,8 @@ public:
     void cmdSelectAll_Click();
     void cmdClearAll_Click();
 
-    QLineEdit* txtFilter() const { return m_txtFilter; }
-    QPushButton* cmdApplyFilter() const { return m_cmdApplyFilter; }
-    QCheckBox* chkIncludeBanned() const { return m_chkIncludeBanned; }
-    QTreeView* lvCache() const { return m_lvCache; }
-    QTreeView* lvSelected() const { return m_lvSelected; }
     CacheKWListModel* foundModel() const { return m_found; }
     CacheKWListModel* pickedModel() const { return m_picked; }
-    QPushButton* cmdSelect() const { return m_cmdSelect; }
-    QPushButton* cmdUndo() const { return m_cmdUndo; }
-    QPushButton* cmdSelectAll() const { return m_cmdSelectAll; }
-    QPushButton* cmdClearAll() const { return m_cmdClearAll; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
-    QPushButton* cmdCancel() const { return m_cmdCancel; }
-    QLabel* lblCacheTotal() const { return m_lblCacheTotal; }
-    QLabel* lblSelectedTotal() const { return m_lblSelectedTotal; }
     QString copyText() const { return m_copyText; }
 
     void accept() override;

@@ -32,6 +32,12 @@ FMoveToGroup::FMoveToGroup(QWidget* parent)
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
     , m_sb(new QStatusBar(this))
 {
+    m_lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    m_tv->setObjectName(QStringLiteral("tv"));
+    m_lblRank->setObjectName(QStringLiteral("lblRank"));
+    m_cmdMoveToRoot->setObjectName(QStringLiteral("cmdMoveToRoot"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     MMinMaxInfo::HookFMoveToGroup(this);
     if (parent)
         setWindowIcon(parent->window()->windowIcon());

@@ -43,13 +43,7 @@ public:
     void cmdMoveToRoot_Click();
     void cmdCancel_Click();
 
-    QTreeWidget* tv() const { return m_tv; }
-    QLabel* lblCaption() const { return m_lblCaption; }
-    QLabel* lblRank() const { return m_lblRank; }
     QRadioButton* optRank(int index) const { return m_optRank[static_cast<std::size_t>(index)]; }
-    QPushButton* cmdMoveToRoot() const { return m_cmdMoveToRoot; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
-    QPushButton* cmdCancel() const { return m_cmdCancel; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

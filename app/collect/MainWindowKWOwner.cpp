@@ -12,6 +12,12 @@
 #include "engine/research/CSEContacter.h"
 #include "engine/research/Scripting.h"
 
+MainWindowKWOwner::MainWindowKWOwner(FMain* window)
+    : m_window(window)
+    , m_collect(window, [window](Tab::Number tab) { window->RefreshTab(tab); })
+{
+}
+
 QString MainWindowKWOwner::menuOf(const QString& command)
 {
     static const QHash<QString, QString> menus = {
@@ -67,7 +73,7 @@ void MainWindowKWOwner::Collect(const QString& command)
 {
     const QString menu = menuOf(command);
     if (!menu.isEmpty())
-        m_window->RunCommand(menu);
+        m_collect.Run(menu, m_window->Log(), m_window->scripting());
 }
 
 void MainWindowKWOwner::CollectBySelectedKeyword(const QString& kw)

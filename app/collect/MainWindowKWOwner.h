@@ -1,18 +1,16 @@
 #pragma once
 
+#include "app/collect/CollectCommands.h"
 #include "app/collect/GroupPickMemory.h"
 #include "app/keywords/KWOwner.h"
 
 class FMain;
 
-// The main window as the keyword pages see it, with the group picking and the search-result
-// commands the collection part gives them.
+// The main window as the keyword pages see it, with the group picking, the collection commands
+// and the search-result commands the collection part gives them.
 class MainWindowKWOwner final : public KWOwner {
 public:
-    explicit MainWindowKWOwner(FMain* window)
-        : m_window(window)
-    {
-    }
+    explicit MainWindowKWOwner(FMain* window);
 
     void RefreshTab(int tab) override;
     void SetRankMode(bool advanced) override;
@@ -33,5 +31,6 @@ public:
 
 private:
     FMain* m_window;
+    CollectCommands m_collect;
     GroupPickMemory m_groupPicks;
 };

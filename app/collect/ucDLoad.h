@@ -67,13 +67,8 @@ public:
     void mnuBrowse_Click();
     void mnuCrawlFromSite_Click();
 
-    QListView* lstCurrentDownloads() const { return m_lstCurrent; }
-    QListView* lstCompleteDownloads() const { return m_lstComplete; }
     const DLoadListModel& currentModel() const { return *m_current; }
     const DLoadListModel& completeModel() const { return *m_complete; }
-    QLabel* lblTotalCurrent() const { return m_lblTotalCurrent; }
-    QLabel* lblTotalComplete() const { return m_lblTotalComplete; }
-    QMenu* mnuContext() const { return m_mnuContext; }
     QString rememberedURL() const { return m_rememberedURL; }
     const QPixmap& cancelledPicture() const { return m_cancelledPicture; }
     std::int32_t runningNumber() const;

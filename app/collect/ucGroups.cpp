@@ -13,7 +13,7 @@
 #include "app/collect/GroupTree.h"
 #include "app/collect/MMisc.h"
 #include "app/collect/MainWindowKWOwner.h"
-#include "app/keywords/DBaserKWStore.h"
+#include "app/keywords/KWPageServices.h"
 #include "app/keywords/KWProgramServices.h"
 #include "app/keywords/KWStore.h"
 #include "app/keywords/PickedRow.h"
@@ -65,6 +65,11 @@ ucGroups::~ucGroups() = default;
 
 void ucGroups::buildControls()
 {
+    m_tv->setObjectName(QStringLiteral("tv"));
+    m_KWs->setObjectName(QStringLiteral("KWs"));
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_cmdAdd->setObjectName(QStringLiteral("cmdAdd"));
+    m_mnuTreeContext->setObjectName(QStringLiteral("mnuTreeContext"));
     m_tv->setHeaderHidden(true);
     m_tv->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tv->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -143,13 +148,11 @@ void ucGroups::init(zentrel::Scripting* scripting, std::shared_ptr<zentrel::CLog
 {
     (void)ownerForm;
     zentrel::DBaser* dbaser = scripting ? scripting->DBaser() : nullptr;
-    std::unique_ptr<KWStore> store = DBaserKWStore::over(scripting);
-    auto services = std::make_unique<KWProgramServices>(std::move(log));
-    init(dbaser, store.get(), services.get(), m_pageOwner,
+    KWPageServices made = KWPageServices::make(scripting, std::move(log));
+    init(dbaser, made.store.get(), made.services.get(), m_pageOwner,
          m_pageOwner ? &m_pageOwner->groupPicks() : nullptr);
     // The page has let go of the earlier ones.
-    m_ownStore = std::move(store);
-    m_ownServices = std::move(services);
+    m_own = std::move(made);
 }
 
 void ucGroups::init(zentrel::DBaser* dbaser, KWStore* store, KWServices* services, KWOwner* owner,
@@ -212,7 +215,7 @@ void ucGroups::Finalize()
         m_owner = nullptr;
         m_editor.setEngine(nullptr, nullptr, nullptr);
         m_services = nullptr;
-        m_ownStore.reset();
+        m_own.store.reset();
     } catch (...) {
         // ignored
     }

@@ -7,12 +7,12 @@
 
 #include "app/collect/GroupEditor.h"
 #include "app/collect/GroupTreeKeyboard.h"
+#include "app/keywords/KWPageServices.h"
 #include "app/shell/IVXPage.h"
 
 class CSplitter;
 class MainWindowKWOwner;
 class KWOwner;
-class KWProgramServices;
 class KWServices;
 class KWStore;
 class QMenu;
@@ -64,13 +64,6 @@ public:
     // The pop-up menu at a point of the tree's viewport, when a node is selected.
     void popupTreeMenu(const QPoint& at);
 
-    QTreeWidget* tv() const { return m_tv; }
-    ucKW* KWs() const { return m_KWs; }
-    QSplitter* pSplit() const { return m_pSplit; }
-    CSplitter* splitter() const { return m_splitter; }
-    QPushButton* cmdAdd() const { return m_cmdAdd; }
-    QPushButton* cmdRemove() const { return m_cmdRemove; }
-    QMenu* mnuTreeContext() const { return m_mnuTreeContext; }
     int lastLoadedGroup() const { return m_lastLoadedGroup; }
 
     // Twips of the page's layout.
@@ -97,8 +90,7 @@ private:
 
     // The owner the page was made with, and what the main window's init made.
     MainWindowKWOwner* m_pageOwner = nullptr;
-    std::unique_ptr<KWStore> m_ownStore;
-    std::unique_ptr<KWProgramServices> m_ownServices;
+    KWPageServices m_own;
 
     QSplitter* m_pSplit;
     QWidget* m_top;

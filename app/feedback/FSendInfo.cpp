@@ -31,6 +31,8 @@ FSendInfo::FSendInfo(QWidget* parent)
     , m_cmdSend(new QPushButton(QStringLiteral("&Send"), this))
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
+    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     setWindowTitle(QStringLiteral("Quintara Keywords Uninstall"));
     m_txtReason->setObjectName(QStringLiteral("txtReason"));
     m_txtReason->setTabChangesFocus(true);

@@ -26,9 +26,6 @@ public:
 
     void init(std::shared_ptr<zentrel::CLog> Log);
 
-    QPlainTextEdit* txtReason() const { return m_txtReason; }
-    QPushButton* cmdSend() const { return m_cmdSend; }
-    QPushButton* cmdCancel() const { return m_cmdCancel; }
     CL& transport() { return m_transport; }
     bool ended() const { return m_ended; }
 

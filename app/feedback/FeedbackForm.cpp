@@ -73,6 +73,8 @@ void FeedbackForm::buildControls()
     // Made after the fields, so that the form opens in the first field and Tab ends on them.
     m_cmdSend = new QPushButton(QStringLiteral("&Send"), this);
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cmdSend->setObjectName(QStringLiteral("cmdSend"));
+    m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     // No default button: Enter in the text starts a new line or does nothing, it never sends;
     // Enter on a focused button presses it (keyPressEvent).
     for (QPushButton* button : {m_cmdSend, m_cmdCancel})

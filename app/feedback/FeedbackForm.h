@@ -31,9 +31,6 @@ public:
     QWidget* textBox(const QString& name) const;
     void setText(const QString& name, const QString& text);
     QString text(const QString& name) const;
-    QCheckBox* chkAgree() const { return m_chkAgree; }
-    QPushButton* cmdSend() const { return m_cmdSend; }
-    QPushButton* cmdCancel() const { return m_cmdCancel; }
     CL& transport() { return m_transport; }
 
     void cmdSend_Click();

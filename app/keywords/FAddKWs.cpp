@@ -123,6 +123,10 @@ FAddKWs::FAddKWs(QWidget* parent)
     , m_fill(new QTimer(this))
     , m_lineCounter(new KWLineCounter(m_txtKWs->document()))
 {
+    m_txtKWs->setObjectName(QStringLiteral("txtKWs"));
+    m_chkSetRank->setObjectName(QStringLiteral("chkSetRank"));
+    m_cmdPaste->setObjectName(QStringLiteral("cmdPaste"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     setWindowTitle(QStringLiteral("Add Keywords"));
     MMinMaxInfo::HookFAddKWs(this);
     m_txtKWs->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -46,11 +46,7 @@ public:
 
     static zentrel::CKeyedCollection SplitKWs(const QString& text);
 
-    QPlainTextEdit* txtKWs() const { return m_txtKWs; }
-    QCheckBox* chkSetRank() const { return m_chkSetRank; }
     QRadioButton* optRank(int index) const { return m_optRank[static_cast<std::size_t>(index)]; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
-    QPushButton* cmdPaste() const { return m_cmdPaste; }
     QString statusText() const;
 
     void accept() override;

@@ -71,6 +71,8 @@ void FExportParams::buildControls()
 
     m_txtPreview = new TextLinesView(this);
     m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    m_txtPreview->setObjectName(QStringLiteral("txtPreview"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     m_cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cmdCopy = new QPushButton(QStringLiteral("Co&py"), this);
     m_cmdReport = new QPushButton(QStringLiteral("&Report"), this);
@@ -98,6 +100,11 @@ QLayout* FExportParams::buildColumnsBox()
     m_chkRelevancy = new QCheckBox(QStringLiteral("&Relevancy"), this);
     m_chkScore = new QCheckBox(QStringLiteral("Sco&re"), this);
     m_chkFieldNames = new QCheckBox(QStringLiteral("First &Row Contains Field Names"), this);
+    m_chkKW->setObjectName(QStringLiteral("chkKW"));
+    m_chkSearchs->setObjectName(QStringLiteral("chkSearchs"));
+    m_chkRelevancy->setObjectName(QStringLiteral("chkRelevancy"));
+    m_chkScore->setObjectName(QStringLiteral("chkScore"));
+    m_chkFieldNames->setObjectName(QStringLiteral("chkFieldNames"));
     auto* grid = new QGridLayout;
     grid->addWidget(m_chkKW, 0, 0);
     grid->addWidget(m_chkSearchs, 0, 1);
@@ -119,10 +126,12 @@ QLayout* FExportParams::buildDelimiterBox()
         grid->addWidget(optDel(i), i / 3, i % 3);
     }
     grid->addWidget(m_txtCustomDelimiter = new QLineEdit(this), 1, 2);
+    m_txtCustomDelimiter->setObjectName(QStringLiteral("txtCustomDelimiter"));
     m_txtCustomDelimiter->setMaxLength(1);
     m_txtCustomDelimiter->setMaximumWidth(40);
 
     m_cboTextQualifier = new QComboBox(this);
+    m_cboTextQualifier->setObjectName(QStringLiteral("cboTextQualifier"));
     m_cboTextQualifier->setEditable(true);
     m_cboTextQualifier->addItems({QStringLiteral("'"), QStringLiteral("\""), kNone});
     auto* label = new QLabel(QStringLiteral("Text &Qualifier:"), this);

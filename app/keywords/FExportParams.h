@@ -46,16 +46,7 @@ public:
     QString Report();
     void Copy();
 
-    QCheckBox* chkKW() const { return m_chkKW; }
-    QCheckBox* chkSearchs() const { return m_chkSearchs; }
-    QCheckBox* chkRelevancy() const { return m_chkRelevancy; }
-    QCheckBox* chkScore() const { return m_chkScore; }
-    QCheckBox* chkFieldNames() const { return m_chkFieldNames; }
     QRadioButton* optDel(int index) const { return m_optDel[static_cast<std::size_t>(index)]; }
-    QLineEdit* txtCustomDelimiter() const { return m_txtCustomDelimiter; }
-    QComboBox* cboTextQualifier() const { return m_cboTextQualifier; }
-    TextLinesView* txtPreview() const { return m_txtPreview; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
 
     void accept() override;
     void reject() override;

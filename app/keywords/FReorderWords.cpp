@@ -17,6 +17,8 @@ FReorderWords::FReorderWords(QWidget* parent)
     , m_cmdOK(new QPushButton(QStringLiteral("OK"), this))
     , m_cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
+    m_lv->setObjectName(QStringLiteral("lv"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     setWindowTitle(QStringLiteral("Reorder Words In Keyword"));
     auto* prompt = new QLabel(QStringLiteral("&Select good word order:"), this);
     prompt->setBuddy(m_lv);

@@ -20,9 +20,6 @@ public:
     // Raises ZError E_INVALIDARG unless kw has three, four or five words.
     void init(KWLog* log, const QString& kw, const KWIcons* il, const QString& smallIcon);
 
-    QTreeWidget* lv() const { return m_lv; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
-
     void accept() override;
     void reject() override;
 

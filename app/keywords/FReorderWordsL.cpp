@@ -14,6 +14,7 @@ FReorderWordsL::FReorderWordsL(QWidget* parent)
     , m_lv(new QListWidget(this))
     , m_lblResult(new QLabel(QStringLiteral("Result:"), this))
 {
+    m_lv->setObjectName(QStringLiteral("lv"));
     setWindowTitle(QStringLiteral("Reorder Words In Keyword"));
     auto* prompt = new QLabel(QStringLiteral("&Select good word order:"), this);
     prompt->setBuddy(m_lv);

@@ -26,9 +26,6 @@ public:
     void MakeLast();
     QString ResultText() const;
 
-    QListWidget* lv() const { return m_lv; }
-    QLabel* lblResult() const { return m_lblResult; }
-
     void accept() override;
 
 private:

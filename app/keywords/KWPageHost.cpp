@@ -2,16 +2,15 @@
 
 #include <QVBoxLayout>
 
-#include "app/keywords/DBaserKWStore.h"
 #include "app/keywords/KWProgramServices.h"
 #include "app/keywords/ucKW.h"
-#include "engine/research/Scripting.h"
 
 KWPageHost::KWPageHost(KWPageType pageType, KWOwner* owner, QWidget* parent)
     : QWidget(parent)
     , m_page(new ucKW(this))
     , m_owner(owner)
 {
+    m_page->setObjectName(QStringLiteral("kwPage"));
     m_page->setPageType(pageType);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -25,12 +24,10 @@ void KWPageHost::init(zentrel::Scripting* scripting, std::shared_ptr<zentrel::CL
                       FMain* ownerForm)
 {
     (void)ownerForm;
-    std::unique_ptr<KWStore> store = DBaserKWStore::over(scripting);
-    auto services = std::make_unique<KWProgramServices>(std::move(log));
-    m_page->init(store.get(), services.get(), m_owner);
+    KWPageServices made = KWPageServices::make(scripting, std::move(log));
+    m_page->init(made.store.get(), made.services.get(), m_owner);
     // The page has let go of the earlier ones.
-    m_store = std::move(store);
-    m_services = std::move(services);
+    m_services = std::move(made);
 }
 
 void KWPageHost::Refresh()
@@ -46,7 +43,7 @@ void KWPageHost::MenuEvent(const QString& menuItemId, int index)
 void KWPageHost::Finalize()
 {
     m_page->Finalize();
-    m_store.reset();
+    m_services.store.reset();
 }
 
 void KWPageHost::SetRankMode(bool setAdvanced)

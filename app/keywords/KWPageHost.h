@@ -1,15 +1,12 @@
 #pragma once
 
-#include <memory>
-
 #include <QWidget>
 
+#include "app/keywords/KWPageServices.h"
 #include "app/keywords/KWPageType.h"
 #include "app/shell/IVXPage.h"
 
 class KWOwner;
-class KWProgramServices;
-class KWStore;
 class ucKW;
 
 // Hosts a keyword list page in the main window: hands it the keyword store over the engine's
@@ -29,11 +26,8 @@ public:
     void Finalize() override;
     void SetRankMode(bool setAdvanced) override;
 
-    ucKW* kwPage() const { return m_page; }
-
 private:
     ucKW* m_page;
     KWOwner* m_owner;
-    std::unique_ptr<KWStore> m_store;
-    std::unique_ptr<KWProgramServices> m_services;
+    KWPageServices m_services;
 };

@@ -31,6 +31,12 @@ KWPageLayout::Controls KWPageLayout::Build(QWidget* page, QTableView* grid, cons
     c.rankAdvanced = new QCheckBox(QStringLiteral("Ad&vanced"), page);
     c.add = new QPushButton(QStringLiteral("&Add..."), page);
     c.get = new QPushButton(QStringLiteral("C&ollect..."), page);
+    c.rawDescription->setObjectName(QStringLiteral("lblRawDescription"));
+    c.total->setObjectName(QStringLiteral("lblTotal"));
+    c.hideGrouped->setObjectName(QStringLiteral("chkHideGrouped"));
+    c.rankAdvanced->setObjectName(QStringLiteral("chkRankAdvanced"));
+    c.add->setObjectName(QStringLiteral("cmdAdd"));
+    c.get->setObjectName(QStringLiteral("cmdGet"));
     c.rawIcon->setPixmap(icons.pixmap(QStringLiteral("E4")).scaled(24, 24));
     c.rawDescription->setWordWrap(true);
     c.add->setToolTip(QStringLiteral("Add Keywords"));

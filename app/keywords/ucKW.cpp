@@ -52,6 +52,8 @@ ucKW::~ucKW() = default;
 
 void ucKW::buildControls()
 {
+    m_lv->setObjectName(QStringLiteral("lv"));
+    m_mnuGetFromPage->setObjectName(QStringLiteral("mnuGetFromPage"));
     setFocusProxy(m_lv);
     for (int i = 0; i <= 5; ++i)
         connect(cmdRank(i), &QPushButton::clicked, this, [this, i] { cmdRank_Click(i); });

@@ -108,21 +108,12 @@ public:
         m_lv->selectRows(rows, clearFirst);
     }
 
-    KWGridView* lv() const { return m_lv; }
     KWGridModel* model() const { return m_model; }
     const KWIcons& ImageList1() const { return m_icons; }
-    QLabel* lblTotal() const { return m_controls.total; }
-    QLabel* lblRawDescription() const { return m_controls.rawDescription; }
-    QCheckBox* chkHideGrouped() const { return m_controls.hideGrouped; }
-    QCheckBox* chkRankAdvanced() const { return m_controls.rankAdvanced; }
     QPushButton* cmdRank(int index) const
     {
         return m_controls.rank[static_cast<std::size_t>(index)];
     }
-    QPushButton* cmdAdd() const { return m_controls.add; }
-    QPushButton* cmdGet() const { return m_controls.get; }
-    QMenu* mnuContext4List() const { return m_mnuContext4List; }
-    QMenu* mnuGetFromPage() const { return m_mnuGetFromPage; }
     QTimer* Timer1() const { return m_timer1; }
 
 signals:

@@ -26,6 +26,10 @@ FAbout::FAbout(QWidget* parent)
     , m_lblVisitBRVSoft(new QLabel(m_frame1))
     , m_cmdOK(new QPushButton(QStringLiteral("OK"), this))
 {
+    m_lblName->setObjectName(QStringLiteral("lblName"));
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_lblVisitBRVSoft->setObjectName(QStringLiteral("lblVisitBRVSoft"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     setWindowTitle(QStringLiteral("About Quintara Keywords"));
     m_lblName->setTextFormat(Qt::PlainText);
     m_image1->setPixmap(DrawnIcons::productPicture());

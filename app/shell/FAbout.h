@@ -19,11 +19,6 @@ public:
     static QString homePage();
     static QString betaTesterPage();
 
-    QLabel* lblName() const { return m_lblName; }
-    QLabel* Image1() const { return m_image1; }
-    QLabel* lblVisitBRVSoft() const { return m_lblVisitBRVSoft; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

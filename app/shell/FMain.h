@@ -73,7 +73,6 @@ public:
     zentrel::DBaser* database() const { return m_engine.database(); }
     bool unloaded() const { return m_unloaded; }
 
-    QTabBar* ts() const { return m_ts; }
     StatusPanel* panel(int number) const;
     QAction* menuItem(const QString& name) const { return m_menus.action(name); }
     const MainMenus& menus() const { return m_menus; }

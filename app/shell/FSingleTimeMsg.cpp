@@ -16,6 +16,9 @@ FSingleTimeMsg::FSingleTimeMsg(QWidget* parent)
     , m_chkDontShowAgain(new QCheckBox(this))
     , m_cmdOK(new QPushButton(QStringLiteral("OK"), this))
 {
+    m_lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    m_chkDontShowAgain->setObjectName(QStringLiteral("chkDontShowAgain"));
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
     setWindowTitle(QStringLiteral("Quintara Keywords"));
     m_picture1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     m_lblMessage->setTextFormat(Qt::PlainText);

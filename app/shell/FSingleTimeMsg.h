@@ -15,10 +15,8 @@ class FSingleTimeMsg final : public QDialog {
 public:
     explicit FSingleTimeMsg(QWidget* parent = nullptr);
 
-    QLabel* Picture1() const { return m_picture1; }
     QLabel* lblMessage() const { return m_lblMessage; }
     QCheckBox* chkDontShowAgain() const { return m_chkDontShowAgain; }
-    QPushButton* cmdOK() const { return m_cmdOK; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

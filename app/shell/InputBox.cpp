@@ -10,6 +10,8 @@ InputBox::InputBox(QWidget* parent)
     , m_lblPrompt(new QLabel(this))
     , m_txtValue(new QLineEdit(this))
 {
+    m_lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    m_txtValue->setObjectName(QStringLiteral("txtValue"));
     m_lblPrompt->setTextFormat(Qt::PlainText);
     m_lblPrompt->setWordWrap(true);
     m_lblPrompt->setMinimumWidth(320);

@@ -16,9 +16,6 @@ public:
     void init(const QString& title, const QString& prompt, const QString& defaultText);
     QString value() const;
 
-    QLabel* lblPrompt() const { return m_lblPrompt; }
-    QLineEdit* txtValue() const { return m_txtValue; }
-
 private:
     QLabel* m_lblPrompt;
     QLineEdit* m_txtValue;

@@ -10,6 +10,7 @@ ucHelp::ucHelp(QWidget* parent)
     : QWidget(parent)
     , m_wb(new QTextBrowser(this))
 {
+    m_wb->setObjectName(QStringLiteral("wb"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_wb);

@@ -16,8 +16,6 @@ class ucHelp final : public QWidget, public IVXPage {
 public:
     explicit ucHelp(QWidget* parent = nullptr);
 
-    QTextBrowser* wb() const { return m_wb; }
-
 private:
     void linkClicked(const QUrl& url);
 

@@ -26,6 +26,7 @@
 #include "engine/database/MParser.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/SqlTransaction.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void BM_FillAndStore(benchmark::State& state)
         QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
             auto* dialog = qobject_cast<FAddKWs*>(QApplication::activeModalWidget());
             if (dialog != nullptr && dialog->isVisible() && !dialog->isLoading() &&
-                dialog->cmdOK()->isEnabled()) {
+                testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled()) {
                 fillMs = static_cast<double>(clock.elapsed());
                 dialog->accept();
             }

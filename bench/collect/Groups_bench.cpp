@@ -29,6 +29,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/SqlStatement.h"
 #include "engine/platform/SqlTransaction.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -150,12 +151,13 @@ void BM_GroupPageRebuild(benchmark::State& state)
     Project& p = project();
     auto page = p.page();
     page->show();
+    QTreeWidget* tv = testsupport::child<QTreeWidget>(page, "tv");
     for (auto _ : state) {
         emit p.db.GroupInfoChanged();
         QApplication::processEvents();
-        benchmark::DoNotOptimize(page->tv()->topLevelItemCount());
+        benchmark::DoNotOptimize(tv->topLevelItemCount());
     }
-    state.counters["nodes"] = GroupTree::count(*page->tv());
+    state.counters["nodes"] = GroupTree::count(*tv);
 }
 BENCHMARK(BM_GroupPageRebuild)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -169,7 +171,7 @@ void BM_PickerFill(benchmark::State& state)
         int picked = 0;
         picker.ShowPicker(QStringLiteral("Add To Group"), QStringLiteral("Group:"), false, picked,
                           false, 0);
-        shown = GroupTree::count(*picker.tv());
+        shown = GroupTree::count(*testsupport::child<QTreeWidget>(picker, "tv"));
     }
     state.counters["nodes"] = shown;
 }
@@ -201,17 +203,19 @@ void BM_ClickGroupOf10000(benchmark::State& state)
     auto page = p.page();
     page->show();
     QApplication::processEvents();
+    QTreeWidget* tv = testsupport::child<QTreeWidget>(page, "tv");
+    auto* kws = testsupport::child<ucKW>(page, "KWs");
+    KWGridView* grid = testsupport::child<KWGridView>(kws, "lv");
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GroupTree::select(*page->tv(),
-                          GroupTree::find(*page->tv(), GroupTree::keyOf(p.smallGroup)));
+        GroupTree::select(*tv, GroupTree::find(*tv, GroupTree::keyOf(p.smallGroup)));
         QApplication::processEvents();
         state.ResumeTiming();
-        GroupTree::select(*page->tv(), GroupTree::find(*page->tv(), GroupTree::keyOf(p.bigGroup)));
-        page->KWs()->lv()->viewport()->repaint();
+        GroupTree::select(*tv, GroupTree::find(*tv, GroupTree::keyOf(p.bigGroup)));
+        grid->viewport()->repaint();
         QApplication::processEvents();
-        rows = page->KWs()->model()->rowCount();
+        rows = kws->model()->rowCount();
     }
     state.counters["rows"] = rows;
 }

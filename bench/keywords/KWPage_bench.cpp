@@ -31,6 +31,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/SqlTransaction.h"
 #include "engine/platform/ZError.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -211,10 +212,11 @@ void BM_ExportAllDialogPreview(benchmark::State& state)
         state.PauseTiming();
         auto dialog = std::make_unique<FExportParams>(&p.services);
         dialog->init(table, nullptr, QString());
-        dialog->chkSearchs()->setChecked(true);
+        testsupport::child<QCheckBox>(dialog, "chkSearchs")->setChecked(true);
+        const auto* preview = testsupport::child<TextLinesView>(dialog, "txtPreview");
         state.ResumeTiming();
         dialog->activate();
-        benchmark::DoNotOptimize(dialog->txtPreview()->lineCount());
+        benchmark::DoNotOptimize(preview->lineCount());
         state.PauseTiming();
         dialog.reset();
         state.ResumeTiming();

@@ -28,6 +28,7 @@
 
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchWidgetMain.h"
+#include "tests/support/Child.h"
 
 using namespace zentrel;
 
@@ -125,7 +126,7 @@ private:
 int gridRows(const FMain& window, int page)
 {
     const auto* host = qobject_cast<KWPageHost*>(window.pageWidget(page));
-    return host != nullptr ? host->kwPage()->model()->rowCount() : -1;
+    return host != nullptr ? testsupport::child<ucKW>(host, "kwPage")->model()->rowCount() : -1;
 }
 
 // What a usable window shows: the three keyword grids at their caps, no box shown.

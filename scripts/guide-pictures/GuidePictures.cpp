@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -80,20 +81,21 @@ void settle()
 ucKW* kwPage(const FMain& window, int number)
 {
     auto* host = dynamic_cast<KWPageHost*>(window.page(number));
-    return host != nullptr ? host->kwPage() : nullptr;
+    return host != nullptr ? host->findChild<ucKW*>(QStringLiteral("kwPage")) : nullptr;
 }
 
 void showPage(FMain& window, int number)
 {
-    window.ts()->setCurrentIndex(number - 1);
+    window.findChild<QTabBar*>(QStringLiteral("ts"))->setCurrentIndex(number - 1);
     settle();
 }
 
 void selectRows(ucKW* page, std::initializer_list<int> rows)
 {
     page->selectRows(QList<int>(rows));
-    page->lv()->selectionModel()->setCurrentIndex(page->model()->index(*rows.begin(), 0),
-                                                  QItemSelectionModel::NoUpdate);
+    page->findChild<QTableView*>(QStringLiteral("lv"))
+        ->selectionModel()
+        ->setCurrentIndex(page->model()->index(*rows.begin(), 0), QItemSelectionModel::NoUpdate);
 }
 
 // The window with a menu open over it, its item `active` lit.
@@ -298,11 +300,12 @@ int main(int argc, char** argv)
     // Collecting from the web: the page's Collect button menu.
     {
         ucKW* page = kwPage(window, 2);
-        QPushButton* button = page->cmdGet();
+        auto* button = page->findChild<QPushButton*>(QStringLiteral("cmdGet"));
         const QPoint at = button->mapTo(&window, QPoint(button->width(), 0));
-        const QList<QAction*> items = page->mnuGetFromPage()->actions();
+        auto* menu = page->findChild<QMenu*>(QStringLiteral("mnuGetFromPage"));
+        const QList<QAction*> items = menu->actions();
         ok = save(out, QStringLiteral("ug4"),
-                  withMenu(window, page->mnuGetFromPage(), items.value(4), at).toImage()) &&
+                  withMenu(window, menu, items.value(4), at).toImage()) &&
              ok;
     }
 

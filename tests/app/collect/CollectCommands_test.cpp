@@ -86,7 +86,7 @@ TEST(CollectCommands, EveryCollectionMenuAndPageCommandAnswers)
     w.window.menuItem("mnuPaste")->trigger();
     w.window.menuItem("mnuImportKeywords")->trigger();
     w.window.menuItem("mnuPickFromLocalPage")->trigger();
-    // The keyword pages reach the same commands through the window.
+    // The keyword pages reach the same commands through their owner.
     MainWindowKWOwner owner(&w.window);
     owner.Collect("PasteKWs");
     const auto& shown = w.script.shown();

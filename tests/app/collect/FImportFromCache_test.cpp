@@ -24,6 +24,7 @@
 #include "tests/app/collect/CollectFixture.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -61,9 +62,9 @@ protected:
     void open(const QString& filter) { dialog.init(project.log, project.db->ProjectDB(), filter); }
     void filter(const QString& text, bool banned = false)
     {
-        dialog.chkIncludeBanned()->setChecked(banned);
-        dialog.txtFilter()->setText(text);
-        dialog.cmdApplyFilter()->click();
+        testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->setChecked(banned);
+        testsupport::child<QLineEdit>(dialog, "txtFilter")->setText(text);
+        testsupport::child<QPushButton>(dialog, "cmdApplyFilter")->click();
     }
     void select(QTreeView* list, const QStringList& keywords)
     {
@@ -129,18 +130,20 @@ TEST_F(FImportFromCacheTest, FirstQueryListsOfferedKeywordsByCount)
 {
     open("soft");
     EXPECT_EQ(dialog.windowTitle(), "Import From Database");
-    EXPECT_EQ(dialog.txtFilter()->text(), "soft");
+    EXPECT_EQ(testsupport::child<QLineEdit>(dialog, "txtFilter")->text(), "soft");
     EXPECT_EQ(found(), (QStringList{"software list", "candidate soft", "soft toys", "it's soft"}));
-    EXPECT_EQ(dialog.lblCacheTotal()->text(), "Found: 4 keywords.");
-    EXPECT_EQ(dialog.lblSelectedTotal()->text(), "Selected: 0 keywords.");
+    EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblCacheTotal")->text(), "Found: 4 keywords.");
+    EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblSelectedTotal")->text(),
+              "Selected: 0 keywords.");
     EXPECT_TRUE(script.shown().isEmpty());
     EXPECT_FALSE(dialog.OKPressed());
-    EXPECT_EQ(dialog.chkIncludeBanned()->text(), "Include &Banned Keywords");
-    EXPECT_EQ(dialog.cmdSelect()->text(), "&Pick ->");
-    EXPECT_EQ(dialog.cmdUndo()->text(), "<- &Undo");
-    EXPECT_EQ(dialog.cmdSelectAll()->text(), "S&elect All");
-    EXPECT_EQ(dialog.cmdClearAll()->text(), "&Clear All");
-    EXPECT_TRUE(dialog.cmdOK()->isDefault());
+    EXPECT_EQ(testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->text(),
+              "Include &Banned Keywords");
+    EXPECT_EQ(testsupport::child<QPushButton>(dialog, "cmdSelect")->text(), "&Pick ->");
+    EXPECT_EQ(testsupport::child<QPushButton>(dialog, "cmdUndo")->text(), "<- &Undo");
+    EXPECT_EQ(testsupport::child<QPushButton>(dialog, "cmdSelectAll")->text(), "S&elect All");
+    EXPECT_EQ(testsupport::child<QPushButton>(dialog, "cmdClearAll")->text(), "&Clear All");
+    EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdOK")->isDefault());
     EXPECT_EQ(dialog.findChild<QStatusBar*>()->currentMessage(),
               "Pick keywords you want to import then press OK button");
     EXPECT_TRUE(dialog.findChild<QLabel*>()->text().startsWith(StringTable::text(133).left(20)));
@@ -170,7 +173,7 @@ TEST_F(FImportFromCacheTest, FiltersAndBannedKeywords)
     for (const auto& c : cases) {
         filter(c.filter, c.banned);
         EXPECT_EQ(found(), c.expected) << c.filter;
-        EXPECT_EQ(dialog.lblCacheTotal()->text(),
+        EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblCacheTotal")->text(),
                   QStringLiteral("Found: %1 keywords.").arg(c.expected.size()));
     }
     EXPECT_TRUE(script.shown().isEmpty());
@@ -180,7 +183,7 @@ TEST_F(FImportFromCacheTest, BlankFilterRunsNothingAndNoMatchKeepsTheList)
 {
     open("soft toys");
     filter("   ");
-    QTest::keyClick(dialog.txtFilter(), Qt::Key_Return);
+    QTest::keyClick(testsupport::child<QLineEdit>(dialog, "txtFilter"), Qt::Key_Return);
     EXPECT_EQ(found(), QStringList{"soft toys"});
     EXPECT_TRUE(script.shown().isEmpty());
 
@@ -191,38 +194,45 @@ TEST_F(FImportFromCacheTest, BlankFilterRunsNothingAndNoMatchKeepsTheList)
     EXPECT_EQ(script.shown().at(1).prompt, StringTable::format(177, {"zero"}));
     EXPECT_EQ(script.shown().at(0).style, 64);
     EXPECT_EQ(found(), QStringList{"soft toys"});
-    EXPECT_EQ(dialog.lblCacheTotal()->text(), "Found: 1 keywords.");
+    EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblCacheTotal")->text(), "Found: 1 keywords.");
 }
 
 TEST_F(FImportFromCacheTest, PickAndUndoKeepOneRowPerKeyword)
 {
     open("soft");
-    select(dialog.lvCache(), {"soft toys", "it's soft"});
-    dialog.cmdSelect()->click();
+    select(testsupport::child<QTreeView>(dialog, "lvCache"), {"soft toys", "it's soft"});
+    testsupport::child<QPushButton>(dialog, "cmdSelect")->click();
     EXPECT_EQ(picked(), (QStringList{"soft toys", "it's soft"}));
     EXPECT_EQ(found(), (QStringList{"software list", "candidate soft"}));
-    EXPECT_EQ(dialog.lblSelectedTotal()->text(), "Selected: 2 keywords.");
+    EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblSelectedTotal")->text(),
+              "Selected: 2 keywords.");
     EXPECT_EQ(dialog.pickedModel()->data(dialog.pickedModel()->index(0, 1)).toString(),
               "       1.5");
 
     // A new filter lists a picked keyword again; picking it twice keeps one row.
     filter("toys");
-    dialog.cmdSelectAll()->click();
-    dialog.cmdSelect()->click();
+    testsupport::child<QPushButton>(dialog, "cmdSelectAll")->click();
+    testsupport::child<QPushButton>(dialog, "cmdSelect")->click();
     EXPECT_EQ(picked(), (QStringList{"soft toys", "it's soft"}));
-    EXPECT_EQ(dialog.lblSelectedTotal()->text(), "Selected: 2 keywords.");
+    EXPECT_EQ(testsupport::child<QLabel>(dialog, "lblSelectedTotal")->text(),
+              "Selected: 2 keywords.");
     EXPECT_TRUE(found().isEmpty());
 
     filter("soft");
-    select(dialog.lvSelected(), {"soft toys"});
-    dialog.cmdUndo()->click();
+    select(testsupport::child<QTreeView>(dialog, "lvSelected"), {"soft toys"});
+    testsupport::child<QPushButton>(dialog, "cmdUndo")->click();
     EXPECT_EQ(picked(), QStringList{"it's soft"});
     EXPECT_EQ(found().count("soft toys"), 1);
 
-    dialog.cmdSelectAll()->click();
-    EXPECT_EQ(dialog.lvCache()->selectionModel()->selectedRows().size(), found().size());
-    dialog.cmdClearAll()->click();
-    EXPECT_TRUE(dialog.lvCache()->selectionModel()->selectedRows().isEmpty());
+    testsupport::child<QPushButton>(dialog, "cmdSelectAll")->click();
+    EXPECT_EQ(
+        testsupport::child<QTreeView>(dialog, "lvCache")->selectionModel()->selectedRows().size(),
+        found().size());
+    testsupport::child<QPushButton>(dialog, "cmdClearAll")->click();
+    EXPECT_TRUE(testsupport::child<QTreeView>(dialog, "lvCache")
+                    ->selectionModel()
+                    ->selectedRows()
+                    .isEmpty());
 }
 
 TEST_F(FImportFromCacheTest, EnterActsInListsFilterAndFocusedButtonsNotOnTheCheckBox)
@@ -230,44 +240,48 @@ TEST_F(FImportFromCacheTest, EnterActsInListsFilterAndFocusedButtonsNotOnTheChec
     open("soft");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    select(dialog.lvCache(), {"soft toys"});
-    QTest::keyClick(dialog.lvCache(), Qt::Key_Return);
+    select(testsupport::child<QTreeView>(dialog, "lvCache"), {"soft toys"});
+    QTest::keyClick(testsupport::child<QTreeView>(dialog, "lvCache"), Qt::Key_Return);
     EXPECT_EQ(picked(), QStringList{"soft toys"});
-    select(dialog.lvSelected(), {"soft toys"});
-    QTest::keyClick(dialog.lvSelected(), Qt::Key_Enter);
+    select(testsupport::child<QTreeView>(dialog, "lvSelected"), {"soft toys"});
+    QTest::keyClick(testsupport::child<QTreeView>(dialog, "lvSelected"), Qt::Key_Enter);
     EXPECT_TRUE(picked().isEmpty());
 
     // Double clicks move too.
-    select(dialog.lvCache(), {"software list"});
-    emit dialog.lvCache()->doubleClicked(dialog.foundModel()->index(0, 0));
+    select(testsupport::child<QTreeView>(dialog, "lvCache"), {"software list"});
+    emit testsupport::child<QTreeView>(dialog, "lvCache")
+        ->doubleClicked(dialog.foundModel()->index(0, 0));
     EXPECT_EQ(picked(), QStringList{"software list"});
-    select(dialog.lvSelected(), {"software list"});
-    emit dialog.lvSelected()->doubleClicked(dialog.pickedModel()->index(0, 0));
+    select(testsupport::child<QTreeView>(dialog, "lvSelected"), {"software list"});
+    emit testsupport::child<QTreeView>(dialog, "lvSelected")
+        ->doubleClicked(dialog.pickedModel()->index(0, 0));
     EXPECT_TRUE(picked().isEmpty());
 
-    dialog.txtFilter()->setText("toys");
-    QTest::keyClick(dialog.txtFilter(), Qt::Key_Return);
+    testsupport::child<QLineEdit>(dialog, "txtFilter")->setText("toys");
+    QTest::keyClick(testsupport::child<QLineEdit>(dialog, "txtFilter"), Qt::Key_Return);
     EXPECT_EQ(found(), QStringList{"soft toys"});
     EXPECT_TRUE(dialog.isVisible());
 
     // A focused button takes Return for itself.
-    dialog.cmdSelectAll()->setFocus();
-    QTest::keyClick(dialog.cmdSelectAll(), Qt::Key_Return);
+    testsupport::child<QPushButton>(dialog, "cmdSelectAll")->setFocus();
+    QTest::keyClick(testsupport::child<QPushButton>(dialog, "cmdSelectAll"), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.lvCache()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(
+        testsupport::child<QTreeView>(dialog, "lvCache")->selectionModel()->selectedRows().size(),
+        1);
 
     // The check box takes Space; Enter on it imports nothing.
-    dialog.chkIncludeBanned()->setFocus();
+    testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->setFocus();
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        QTest::keyClick(dialog.chkIncludeBanned(), key);
+        QTest::keyClick(testsupport::child<QCheckBox>(dialog, "chkIncludeBanned"), key);
     EXPECT_FALSE(dialog.OKPressed());
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_FALSE(dialog.chkIncludeBanned()->isChecked());
-    QTest::keyClick(dialog.chkIncludeBanned(), Qt::Key_Space);
-    EXPECT_TRUE(dialog.chkIncludeBanned()->isChecked());
+    EXPECT_FALSE(testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->isChecked());
+    QTest::keyClick(testsupport::child<QCheckBox>(dialog, "chkIncludeBanned"), Qt::Key_Space);
+    EXPECT_TRUE(testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->isChecked());
 
-    dialog.cmdOK()->setFocus();
-    QTest::keyClick(dialog.cmdOK(), Qt::Key_Return);
+    testsupport::child<QPushButton>(dialog, "cmdOK")->setFocus();
+    QTest::keyClick(testsupport::child<QPushButton>(dialog, "cmdOK"), Qt::Key_Return);
     EXPECT_TRUE(dialog.OKPressed());
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -277,11 +291,11 @@ TEST_F(FImportFromCacheTest, EscAndTheCloseBoxCancel)
     open("soft");
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::keyClick(dialog.lvCache(), Qt::Key_Escape);
+    QTest::keyClick(testsupport::child<QTreeView>(dialog, "lvCache"), Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.OKPressed());
     dialog.show();
-    dialog.cmdOK()->click();
+    testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     EXPECT_TRUE(dialog.OKPressed());
     dialog.show();
     dialog.close();
@@ -294,7 +308,7 @@ TEST_F(FImportFromCacheTest, CopyMenuPutsTheItemsTextOnTheClipboard)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::clipboard()->clear();
-    select(dialog.lvCache(), {"soft toys"});
+    select(testsupport::child<QTreeView>(dialog, "lvCache"), {"soft toys"});
     auto* timer = new QTimer(&dialog);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer] {
@@ -306,7 +320,7 @@ TEST_F(FImportFromCacheTest, CopyMenuPutsTheItemsTextOnTheClipboard)
         }
     });
     timer->start();
-    emit dialog.lvCache()->customContextMenuRequested(QPoint(5, 5));
+    emit testsupport::child<QTreeView>(dialog, "lvCache")->customContextMenuRequested(QPoint(5, 5));
     EXPECT_EQ(dialog.copyText(), "soft toys");
     EXPECT_EQ(QApplication::clipboard()->text(), "soft toys");
 }
@@ -345,9 +359,9 @@ TEST_F(ImportFromCacheCommand, PickedKeywordsBecomeCandidates)
     e.script.input("widgets");
     collecttest::onActiveModal<FImportFromCache>([](FImportFromCache* dialog) {
         EXPECT_EQ(dialog->foundModel()->keywords(), (QStringList{"blue widgets", "widgets shop"}));
-        dialog->cmdSelectAll()->click();
-        dialog->cmdSelect()->click();
-        dialog->cmdOK()->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelectAll")->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelect")->click();
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     });
     MMisc::ImportFromCache(e.log, e.scripting, e.owner);
     const auto asked = e.script.shown(MsgService::Kind::Input);
@@ -365,11 +379,11 @@ TEST_F(ImportFromCacheCommand, PickedBannedKeywordIsACandidateAgain)
 {
     e.script.input("banned");
     collecttest::onActiveModal<FImportFromCache>([](FImportFromCache* dialog) {
-        dialog->chkIncludeBanned()->setChecked(true);
-        dialog->cmdApplyFilter()->click();
-        dialog->cmdSelectAll()->click();
-        dialog->cmdSelect()->click();
-        dialog->cmdOK()->click();
+        testsupport::child<QCheckBox>(dialog, "chkIncludeBanned")->setChecked(true);
+        testsupport::child<QPushButton>(dialog, "cmdApplyFilter")->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelectAll")->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelect")->click();
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     });
     MMisc::ImportFromCache(e.log, e.scripting, e.owner);
     EXPECT_EQ(e.relevancyOf("banned widgets"), -1);
@@ -379,8 +393,9 @@ TEST_F(ImportFromCacheCommand, PickedBannedKeywordIsACandidateAgain)
 TEST_F(ImportFromCacheCommand, EmptyPickCancelAndEmptyAnswer)
 {
     e.script.input("widgets");
-    collecttest::onActiveModal<FImportFromCache>(
-        [](FImportFromCache* dialog) { dialog->cmdOK()->click(); });
+    collecttest::onActiveModal<FImportFromCache>([](FImportFromCache* dialog) {
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
+    });
     MMisc::ImportFromCache(e.log, e.scripting, e.owner);
     EXPECT_EQ(e.owner.refreshed, QList<int>{Tab::Raw});
     EXPECT_EQ(e.keywords(), QStringList{"banned widgets"});
@@ -388,8 +403,8 @@ TEST_F(ImportFromCacheCommand, EmptyPickCancelAndEmptyAnswer)
     e.owner.refreshed.clear();
     e.script.input("widgets");
     collecttest::onActiveModal<FImportFromCache>([](FImportFromCache* dialog) {
-        dialog->cmdSelectAll()->click();
-        dialog->cmdSelect()->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelectAll")->click();
+        testsupport::child<QPushButton>(dialog, "cmdSelect")->click();
         dialog->close();
     });
     MMisc::ImportFromCache(e.log, e.scripting, e.owner);

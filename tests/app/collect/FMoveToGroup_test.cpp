@@ -25,6 +25,7 @@
 #include "engine/database/DBaser.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/app/keywords/KWTestDoubles.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 
 namespace {
@@ -163,12 +164,13 @@ TEST_F(PickerTest, NoGroupsWithRankShowsTheNewGroup)
     int rank = -1;
     QStringList shown;
     ASSERT_TRUE(pick(true, picked, false, 0, &rank, [&](FMoveToGroup& dialog) {
-        shown = outline(*dialog.tv());
+        shown = outline(*testsupport::child<QTreeWidget>(dialog, "tv"));
         EXPECT_TRUE(dialog.optRank(3)->isVisible());
-        EXPECT_FALSE(dialog.cmdMoveToRoot()->isVisible());
-        GroupTree::select(*dialog.tv(), dialog.tv()->topLevelItem(0));
+        EXPECT_FALSE(testsupport::child<QPushButton>(dialog, "cmdMoveToRoot")->isVisible());
+        GroupTree::select(*testsupport::child<QTreeWidget>(dialog, "tv"),
+                          testsupport::child<QTreeWidget>(dialog, "tv")->topLevelItem(0));
         dialog.optRank(3)->click();
-        dialog.cmdOK()->click();
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     }));
     EXPECT_EQ(shown, QStringList{"first"});
     EXPECT_EQ(rank, 3);
@@ -192,10 +194,10 @@ TEST_F(PickerTest, MovedGroupAndItsDescendantsAreNeverOffered)
     project.db->AddGroup(QStringLiteral("under other"), other);
     QStringList shown;
     EXPECT_FALSE(pick(false, picked, true, child, nullptr, [&](FMoveToGroup& dialog) {
-        shown = outline(*dialog.tv());
-        EXPECT_TRUE(dialog.cmdMoveToRoot()->isVisible());
-        EXPECT_FALSE(dialog.lblRank()->isVisible());
-        dialog.cmdCancel()->click();
+        shown = outline(*testsupport::child<QTreeWidget>(dialog, "tv"));
+        EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdMoveToRoot")->isVisible());
+        EXPECT_FALSE(testsupport::child<QLabel>(dialog, "lblRank")->isVisible());
+        testsupport::child<QPushButton>(dialog, "cmdCancel")->click();
     }));
     EXPECT_EQ(shown, (QStringList{"only", "other", "  under other"}));
 }
@@ -205,13 +207,14 @@ TEST_F(PickerTest, OkWithNothingSelectedKeepsTheDialogOpen)
     const int a = project.db->AddGroup(QStringLiteral("a"));
     int picked = 0;
     ASSERT_TRUE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-        dialog.cmdOK()->click();
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(services.messages.size(), 1u);
         EXPECT_EQ(services.messages[0].prompt, StringTable::text(163));
         EXPECT_EQ(services.messages[0].style, 48);
-        GroupTree::select(*dialog.tv(), nodeOf(*dialog.tv(), a));
-        dialog.cmdOK()->click();
+        GroupTree::select(*testsupport::child<QTreeWidget>(dialog, "tv"),
+                          nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), a));
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
         EXPECT_FALSE(dialog.isVisible());
     }));
     EXPECT_EQ(picked, a);
@@ -223,31 +226,37 @@ TEST_F(PickerTest, RememberedGroupUntilMoveToRoot)
     const int b = project.db->AddGroup(QStringLiteral("b"), a);
     int picked = 0;
     ASSERT_TRUE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-        EXPECT_EQ(GroupTree::selected(*dialog.tv()), nullptr);
-        EXPECT_TRUE(nodeOf(*dialog.tv(), a)->isExpanded());
+        EXPECT_EQ(GroupTree::selected(*testsupport::child<QTreeWidget>(dialog, "tv")), nullptr);
+        EXPECT_TRUE(nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), a)->isExpanded());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        const QPoint at = dialog.tv()->visualItemRect(nodeOf(*dialog.tv(), b)).center();
-        QTest::mouseClick(dialog.tv()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(dialog.tv()->viewport(), Qt::LeftButton, {}, at);
+        const QPoint at =
+            testsupport::child<QTreeWidget>(dialog, "tv")
+                ->visualItemRect(nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), b))
+                .center();
+        QTest::mouseClick(testsupport::child<QTreeWidget>(dialog, "tv")->viewport(), Qt::LeftButton,
+                          {}, at);
+        QTest::mouseDClick(testsupport::child<QTreeWidget>(dialog, "tv")->viewport(),
+                           Qt::LeftButton, {}, at);
     }));
     EXPECT_EQ(picked, b);
     EXPECT_EQ(memory.lastKey, GroupTree::keyOf(b));
 
     ASSERT_TRUE(pick(false, picked, true, 0, nullptr, [&](FMoveToGroup& dialog) {
-        EXPECT_EQ(GroupTree::tag(GroupTree::selected(*dialog.tv())), b);
-        dialog.cmdMoveToRoot()->click();
+        EXPECT_EQ(
+            GroupTree::tag(GroupTree::selected(*testsupport::child<QTreeWidget>(dialog, "tv"))), b);
+        testsupport::child<QPushButton>(dialog, "cmdMoveToRoot")->click();
     }));
     EXPECT_EQ(picked, 0);
     EXPECT_TRUE(memory.lastKey.isEmpty());
 
     EXPECT_FALSE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-        EXPECT_EQ(GroupTree::selected(*dialog.tv()), nullptr);
+        EXPECT_EQ(GroupTree::selected(*testsupport::child<QTreeWidget>(dialog, "tv")), nullptr);
         dialog.reject();
     }));
     // A remembered group that is gone is passed over.
     memory.lastKey = GroupTree::keyOf(777);
     EXPECT_FALSE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-        EXPECT_EQ(GroupTree::selected(*dialog.tv()), nullptr);
+        EXPECT_EQ(GroupTree::selected(*testsupport::child<QTreeWidget>(dialog, "tv")), nullptr);
         dialog.reject();
     }));
 }
@@ -258,19 +267,24 @@ TEST_F(PickerTest, WhereARankIsAskedForOkWaitsForOne)
     int picked = 0;
     int rank = -1;
     ASSERT_TRUE(pick(true, picked, false, 0, &rank, [&](FMoveToGroup& dialog) {
-        GroupTree::select(*dialog.tv(), nodeOf(*dialog.tv(), a));
-        EXPECT_FALSE(dialog.cmdOK()->isEnabled());
-        dialog.cmdOK()->click();
+        GroupTree::select(*testsupport::child<QTreeWidget>(dialog, "tv"),
+                          nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), a));
+        EXPECT_FALSE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
         dialog.cmdOK_Click();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        const QPoint at = dialog.tv()->visualItemRect(nodeOf(*dialog.tv(), a)).center();
-        QTest::mouseDClick(dialog.tv()->viewport(), Qt::LeftButton, {}, at);
-        QTest::keyClick(dialog.tv(), Qt::Key_Return);
+        const QPoint at =
+            testsupport::child<QTreeWidget>(dialog, "tv")
+                ->visualItemRect(nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), a))
+                .center();
+        QTest::mouseDClick(testsupport::child<QTreeWidget>(dialog, "tv")->viewport(),
+                           Qt::LeftButton, {}, at);
+        QTest::keyClick(testsupport::child<QTreeWidget>(dialog, "tv"), Qt::Key_Return);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.OKPressed());
         dialog.optRank(2)->click();
-        EXPECT_TRUE(dialog.cmdOK()->isEnabled());
-        dialog.cmdOK()->click();
+        EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     }));
     EXPECT_EQ(picked, a);
     EXPECT_EQ(rank, 2);
@@ -279,8 +293,8 @@ TEST_F(PickerTest, WhereARankIsAskedForOkWaitsForOne)
     // A remembered rank is chosen from the start; without a rank to ask for, OK waits for none.
     for (const bool pickRank : {true, false}) {
         ASSERT_TRUE(pick(pickRank, picked, false, 0, &rank, [&](FMoveToGroup& dialog) {
-            EXPECT_TRUE(dialog.cmdOK()->isEnabled()) << pickRank;
-            dialog.cmdOK()->click();
+            EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled()) << pickRank;
+            testsupport::child<QPushButton>(dialog, "cmdOK")->click();
         }));
     }
 }
@@ -298,13 +312,20 @@ TEST_F(PickerTest, TheSelectedGroupIsTheOnePicked)
         int expected; // 0: nothing picked
     };
     const Case cases[] = {
-        {"the tree takes the focus", [](FMoveToGroup& dialog) { dialog.tv()->setFocus(); }, a, a},
+        {"the tree takes the focus",
+         [](FMoveToGroup& dialog) { testsupport::child<QTreeWidget>(dialog, "tv")->setFocus(); }, a,
+         a},
         {"Ctrl+click takes the selection away",
          [&](FMoveToGroup& dialog) {
-             const QPoint at = dialog.tv()->visualItemRect(nodeOf(*dialog.tv(), b)).center();
-             QTest::mouseClick(dialog.tv()->viewport(), Qt::LeftButton, {}, at);
-             QTest::mouseClick(dialog.tv()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-             EXPECT_TRUE(dialog.tv()->selectedItems().isEmpty());
+             const QPoint at =
+                 testsupport::child<QTreeWidget>(dialog, "tv")
+                     ->visualItemRect(nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), b))
+                     .center();
+             QTest::mouseClick(testsupport::child<QTreeWidget>(dialog, "tv")->viewport(),
+                               Qt::LeftButton, {}, at);
+             QTest::mouseClick(testsupport::child<QTreeWidget>(dialog, "tv")->viewport(),
+                               Qt::LeftButton, Qt::ControlModifier, at);
+             EXPECT_TRUE(testsupport::child<QTreeWidget>(dialog, "tv")->selectedItems().isEmpty());
          },
          b, 0},
     };
@@ -312,20 +333,25 @@ TEST_F(PickerTest, TheSelectedGroupIsTheOnePicked)
         int picked = 0;
         memory.lastKey.clear();
         services.messages.clear();
-        EXPECT_EQ(pick(false, picked, false, 0, nullptr,
-                       [&](FMoveToGroup& dialog) {
-                           dialog.activateWindow();
-                           ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-                           c.frame(dialog);
-                           ASSERT_NE(dialog.tv()->currentItem(), nullptr) << c.name;
-                           EXPECT_EQ(GroupTree::tag(dialog.tv()->currentItem()), c.framed)
-                               << c.name;
-                           dialog.cmdOK()->click();
-                           EXPECT_EQ(dialog.isVisible(), c.expected == 0) << c.name;
-                           if (dialog.isVisible())
-                               dialog.cmdCancel()->click();
-                       }),
-                  c.expected != 0)
+        EXPECT_EQ(
+            pick(
+                false, picked, false, 0, nullptr,
+                [&](FMoveToGroup& dialog) {
+                    dialog.activateWindow();
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                    c.frame(dialog);
+                    ASSERT_NE(testsupport::child<QTreeWidget>(dialog, "tv")->currentItem(), nullptr)
+                        << c.name;
+                    EXPECT_EQ(GroupTree::tag(
+                                  testsupport::child<QTreeWidget>(dialog, "tv")->currentItem()),
+                              c.framed)
+                        << c.name;
+                    testsupport::child<QPushButton>(dialog, "cmdOK")->click();
+                    EXPECT_EQ(dialog.isVisible(), c.expected == 0) << c.name;
+                    if (dialog.isVisible())
+                        testsupport::child<QPushButton>(dialog, "cmdCancel")->click();
+                }),
+            c.expected != 0)
             << c.name;
         EXPECT_EQ(picked, c.expected) << c.name;
         EXPECT_EQ(services.messages.size(), c.expected == 0 ? 1u : 0u) << c.name;
@@ -337,7 +363,8 @@ TEST_F(PickerTest, CloseBoxIsCancel)
     const int a = project.db->AddGroup(QStringLiteral("a"));
     int picked = 0;
     EXPECT_FALSE(pick(false, picked, false, 0, nullptr, [&](FMoveToGroup& dialog) {
-        GroupTree::select(*dialog.tv(), nodeOf(*dialog.tv(), a));
+        GroupTree::select(*testsupport::child<QTreeWidget>(dialog, "tv"),
+                          nodeOf(*testsupport::child<QTreeWidget>(dialog, "tv"), a));
         dialog.close();
     }));
     EXPECT_EQ(picked, 0);
@@ -350,7 +377,7 @@ TEST_F(PickerTest, CaptionsOfTheCall)
     services.onDialog = [&](QDialog& dialog) {
         auto& picker = static_cast<FMoveToGroup&>(dialog);
         EXPECT_EQ(picker.windowTitle(), StringTable::text(169));
-        EXPECT_EQ(picker.lblCaption()->text(), StringTable::text(170));
+        EXPECT_EQ(testsupport::child<QLabel>(picker, "lblCaption")->text(), StringTable::text(170));
         dialog.reject();
     };
     FMoveToGroup picker;
@@ -414,12 +441,13 @@ TEST(PutToGroup, FromTheCandidatesPageWithAndWithoutARank)
         services.onDialog = [&, rank](QDialog& dialog) {
             auto& picker = static_cast<FMoveToGroup&>(dialog);
             EXPECT_TRUE(picker.optRank(1)->isVisible());
-            GroupTree::select(*picker.tv(), nodeOf(*picker.tv(), group));
+            GroupTree::select(*testsupport::child<QTreeWidget>(picker, "tv"),
+                              nodeOf(*testsupport::child<QTreeWidget>(picker, "tv"), group));
             if (rank > 0)
                 picker.optRank(rank)->click();
-            picker.cmdOK()->click();
+            testsupport::child<QPushButton>(picker, "cmdOK")->click();
             if (picker.isVisible())
-                picker.cmdCancel()->click();
+                testsupport::child<QPushButton>(picker, "cmdCancel")->click();
         };
     };
 
@@ -458,16 +486,17 @@ TEST(PutToGroup, ThroughTheMainWindowsPicker)
     window.database()->AddKWs(kws, operation);
     const int group = window.database()->AddGroup(QStringLiteral("drinks"));
     window.RefreshTab(Tab::Raw);
-    ucKW* raw = candidates->kwPage();
+    ucKW* raw = testsupport::child<ucKW>(candidates, "kwPage");
     ASSERT_EQ(raw->model()->rowCount(), 1);
     const int id = raw->model()->rowAt(0).id;
     raw->selectRows({0});
 
     testsupport::onModal<FMoveToGroup>([&](FMoveToGroup* picker) {
         EXPECT_EQ(picker->windowTitle(), StringTable::text(166));
-        GroupTree::select(*picker->tv(), nodeOf(*picker->tv(), group));
+        GroupTree::select(*testsupport::child<QTreeWidget>(picker, "tv"),
+                          nodeOf(*testsupport::child<QTreeWidget>(picker, "tv"), group));
         picker->optRank(5)->click();
-        picker->cmdOK()->click();
+        testsupport::child<QPushButton>(picker, "cmdOK")->click();
     });
     raw->mnuAddToGroup_Click();
     EXPECT_EQ(raw->model()->rowCount(), 0);
@@ -507,29 +536,34 @@ TEST(PutToGroup, CandidatesPutIntoAGroupAreCountedThere)
     ucKW raw;
     raw.setPageType(0);
     ucGroups groups;
-    owner.tabs = {{2, &raw}, {4, groups.KWs()}};
+    owner.tabs = {{2, &raw}, {4, testsupport::child<ucKW>(groups, "KWs")}};
     raw.init(project.store.get(), &services, &owner);
     GroupPickMemory memory;
     groups.init(project.db.get(), project.store.get(), &services, &owner, &memory);
-    ASSERT_EQ(groups.KWs()->GroupId(), roses);
-    EXPECT_EQ(groups.KWs()->lblTotal()->text(), QStringLiteral("Total in group: 2 keyword(s). "));
+    ASSERT_EQ(testsupport::child<ucKW>(groups, "KWs")->GroupId(), roses);
+    EXPECT_EQ(
+        testsupport::child<QLabel>(testsupport::child<ucKW>(groups, "KWs"), "lblTotal")->text(),
+        QStringLiteral("Total in group: 2 keyword(s). "));
 
     raw.selectRows({0, 1, 2});
     int shown = 0;
     services.onDialog = [&](QDialog& dialog) {
         auto& picker = static_cast<FMoveToGroup&>(dialog);
         ++shown;
-        GroupTree::select(*picker.tv(), nodeOf(*picker.tv(), roses));
-        picker.cmdOK()->click(); // no rank yet: nothing
+        GroupTree::select(*testsupport::child<QTreeWidget>(picker, "tv"),
+                          nodeOf(*testsupport::child<QTreeWidget>(picker, "tv"), roses));
+        testsupport::child<QPushButton>(picker, "cmdOK")->click(); // no rank yet: nothing
         EXPECT_TRUE(picker.isVisible());
         picker.optRank(3)->click();
-        picker.cmdOK()->click();
+        testsupport::child<QPushButton>(picker, "cmdOK")->click();
     };
     raw.mnuAddToGroup_Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(raw.model()->rowCount(), 0);
-    EXPECT_EQ(groups.KWs()->model()->rowCount(), 5);
-    EXPECT_EQ(groups.KWs()->lblTotal()->text(), QStringLiteral("Total in group: 5 keyword(s). "));
+    EXPECT_EQ(testsupport::child<ucKW>(groups, "KWs")->model()->rowCount(), 5);
+    EXPECT_EQ(
+        testsupport::child<QLabel>(testsupport::child<ucKW>(groups, "KWs"), "lblTotal")->text(),
+        QStringLiteral("Total in group: 5 keyword(s). "));
     for (const int id : candidates)
         EXPECT_EQ(project.relevancyOf(id), 3);
 }

@@ -19,6 +19,7 @@
 #include "app/shell/Tab.h"
 #include "tests/app/collect/CollectFixture.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 
 using collecttest::Engine;
@@ -29,7 +30,7 @@ namespace {
 void answerAdd(FAddKWs* dialog, const QString& text, int rank)
 {
     dialog->setText(text);
-    dialog->chkSetRank()->setChecked(rank > 0);
+    testsupport::child<QCheckBox>(dialog, "chkSetRank")->setChecked(rank > 0);
     if (rank > 0)
         dialog->optRank(rank)->setChecked(true);
     dialog->accept();

@@ -18,6 +18,7 @@
 #include "engine/platform/CUtilities.h"
 #include "engine/research/CDownloader.h"
 #include "engine/research/Scripting.h"
+#include "tests/support/Child.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
@@ -51,9 +52,10 @@ TEST(ucDLoadWindow, FollowsTheEnginesDownloaderAndCrawlsThroughIt)
     ASSERT_TRUE(waitUntil([&] { return page->completeModel().count() == 1; }));
     EXPECT_TRUE(window.panel(3)->picture().isNull());
 
-    page->lstCompleteDownloads()->setCurrentIndex(page->completeModel().index(0));
-    page->showContextMenu(page->lstCompleteDownloads(), {});
-    page->mnuContext()->hide();
+    testsupport::child<QListView>(page, "lstCompleteDownloads")
+        ->setCurrentIndex(page->completeModel().index(0));
+    page->showContextMenu(testsupport::child<QListView>(page, "lstCompleteDownloads"), {});
+    testsupport::child<QMenu>(page, "mnuContext")->hide();
     // The search engine here answers "Not Found", so the crawl's page leaves the running list
     // as soon as it ends; every address the page listed is kept to look at afterwards.
     QStringList listed;

@@ -25,6 +25,7 @@
 #include "engine/research/CDownloader.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/BrowserRecorder.h"
+#include "tests/support/Child.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
@@ -120,8 +121,9 @@ TEST(ucDLoad, ThreeDownloadsNewestFirstNumberedInOrder)
 {
     PageFixture f;
     EXPECT_EQ(f.running.text(), "Downloading 0 pages now");
-    EXPECT_EQ(f.page.lblTotalCurrent()->text(), "Total: 0 downloads");
-    EXPECT_EQ(f.page.lblTotalComplete()->text(), "Complete: 0 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalCurrent")->text(), "Total: 0 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalComplete")->text(),
+              "Complete: 0 downloads");
 
     for (const char* path : {"/held/1", "/held/2", "/held/3"})
         f.download(QString::fromLatin1(path));
@@ -129,14 +131,15 @@ TEST(ucDLoad, ThreeDownloadsNewestFirstNumberedInOrder)
                                         f.server.url("/held/1")}));
     for (int row = 0; row < 3; ++row)
         EXPECT_EQ(f.page.currentModel().rowAt(row).number, 3 - row);
-    EXPECT_EQ(f.page.lblTotalCurrent()->text(), "Total: 3 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalCurrent")->text(), "Total: 3 downloads");
     EXPECT_EQ(f.running.text(), "Downloading 3 pages now");
 
     f.released = true;
     ASSERT_TRUE(f.waitForRunning(0));
     EXPECT_EQ(f.complete().size(), 3);
-    EXPECT_EQ(f.page.lblTotalComplete()->text(), "Complete: 3 downloads");
-    EXPECT_EQ(f.page.lblTotalCurrent()->text(), "Total: 0 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalComplete")->text(),
+              "Complete: 3 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalCurrent")->text(), "Total: 0 downloads");
     EXPECT_EQ(f.running.text(), "Downloading 0 pages now");
     EXPECT_TRUE(f.error.picture().isNull());
     EXPECT_EQ(f.error.text(), "");
@@ -148,7 +151,8 @@ TEST(ucDLoad, FailuresShowInPanelThreeUntilASuccess)
     f.download("/missing");
     ASSERT_TRUE(f.waitForRunning(0));
     EXPECT_TRUE(f.complete().isEmpty());
-    EXPECT_EQ(f.page.lblTotalComplete()->text(), "Complete: 0 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalComplete")->text(),
+              "Complete: 0 downloads");
     EXPECT_EQ(f.error.text(), "Not Found");
     EXPECT_EQ(f.error.picture().cacheKey(), f.warning.cacheKey());
 
@@ -192,8 +196,8 @@ TEST(ucDLoad, CancelKeepsTheRowUntilTheDownloaderReports)
     f.download("/held/a");
     f.download("/held/b");
     f.download("/held/c");
-    f.select(f.page.lstCurrentDownloads(), 0);
-    f.select(f.page.lstCurrentDownloads(), 2);
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 0);
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 2);
     f.button("cmdCancel")->click();
     EXPECT_EQ(f.current().size(), 3);
     EXPECT_EQ(f.downloader->ActiveCount(), 1);
@@ -218,7 +222,7 @@ TEST(ucDLoad, ACancelledDownloadIsShownAndLoggedAsCancelled)
     const QString queued = f.server.url("/held/queued");
     f.download("/held/queued");
     ASSERT_EQ(f.current().first(), queued);
-    f.select(f.page.lstCurrentDownloads(), 0);
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 0);
     f.button("cmdCancel")->click();
     const QModelIndex row = f.page.currentModel().index(0);
     EXPECT_EQ(row.data(Qt::DisplayRole).toString(), queued);
@@ -242,7 +246,7 @@ TEST(ucDLoad, ACancelledDownloadIsShownAndLoggedAsCancelled)
     f.released = false;
     const QString silent = f.server.url("/silent");
     f.download("/silent");
-    f.select(f.page.lstCurrentDownloads(), 0);
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 0);
     f.button("cmdCancel")->click();
     EXPECT_EQ(f.current(), QStringList{silent});
     ASSERT_TRUE(f.waitForRunning(0));
@@ -266,14 +270,15 @@ TEST(ucDLoad, CopyPutsTheSelectedAddressOnTheClipboard)
     EXPECT_EQ(clipboard->text(), "");
 
     // Two selected: the first from the top.
-    f.select(f.page.lstCompleteDownloads(), 1);
-    f.select(f.page.lstCompleteDownloads(), 0);
+    f.select(testsupport::child<QListView>(f.page, "lstCompleteDownloads"), 1);
+    f.select(testsupport::child<QListView>(f.page, "lstCompleteDownloads"), 0);
     f.button("cmdCopyFromComplete")->click();
     EXPECT_EQ(clipboard->text(), f.complete().first());
 
     f.button("cmdClear")->click();
     EXPECT_TRUE(f.complete().isEmpty());
-    EXPECT_EQ(f.page.lblTotalComplete()->text(), "Complete: 0 downloads");
+    EXPECT_EQ(testsupport::child<QLabel>(f.page, "lblTotalComplete")->text(),
+              "Complete: 0 downloads");
 }
 
 TEST(ucDLoad, BrowseOpensOnlyWebAddressesAsOneArgument)
@@ -285,22 +290,23 @@ TEST(ucDLoad, BrowseOpensOnlyWebAddressesAsOneArgument)
     f.page.moDownloader_StartDownload("{quoted}", quoted);
 
     f.button("cmdBrowseFromCurrent")->click(); // nothing selected
-    f.select(f.page.lstCurrentDownloads(), 1);
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 1);
     f.button("cmdBrowseFromCurrent")->click();
     EXPECT_TRUE(f.logText().contains(
         "\t4\t0x00000000\tucDLoad.cmdBrowseFromCurrent_Click\tNot a web address, not opened: "
         "'file:///etc/passwd'."))
         << f.logText().toStdString();
 
-    f.page.lstCurrentDownloads()->clearSelection();
-    f.select(f.page.lstCurrentDownloads(), 0);
-    emit f.page.lstCurrentDownloads()->doubleClicked(f.page.currentModel().index(0));
+    testsupport::child<QListView>(f.page, "lstCurrentDownloads")->clearSelection();
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 0);
+    emit testsupport::child<QListView>(f.page, "lstCurrentDownloads")
+        ->doubleClicked(f.page.currentModel().index(0));
     ASSERT_TRUE(browser.waitForOpened(1));
     EXPECT_EQ(browser.opened(), QStringList({quoted}));
 
     f.download("/fast/page");
     ASSERT_TRUE(waitUntil([&] { return f.complete().size() == 1; }));
-    f.select(f.page.lstCompleteDownloads(), 0);
+    f.select(testsupport::child<QListView>(f.page, "lstCompleteDownloads"), 0);
     f.button("cmdBrowseFromComplete")->click();
     ASSERT_TRUE(browser.waitForOpened(2));
     EXPECT_EQ(browser.opened().last(), f.server.url("/fast/page"));
@@ -310,7 +316,7 @@ TEST(ucDLoad, ContextMenuCopiesBrowsesAndCrawls)
 {
     PageFixture f;
     testsupport::BrowserRecorder browser;
-    QListView* list = f.page.lstCurrentDownloads();
+    QListView* list = testsupport::child<QListView>(f.page, "lstCurrentDownloads");
     const QStringList addresses = {"https://example.org", "http://example.org/dir/page.htm"};
     f.page.moDownloader_StartDownload("{site}", addresses[0]);
     f.page.moDownloader_StartDownload("{page}", addresses[1]);
@@ -321,7 +327,7 @@ TEST(ucDLoad, ContextMenuCopiesBrowsesAndCrawls)
                                 list->viewport()->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(list->viewport(), &event);
     };
-    QMenu* menu = f.page.mnuContext();
+    QMenu* menu = testsupport::child<QMenu>(f.page, "mnuContext");
     const QList<QAction*> items = menu->actions();
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "&Copy");
@@ -365,9 +371,9 @@ TEST(ucDLoad, CrawlFailureIsLogged)
         f.log};
     f.page.attach(std::move(links));
     f.page.moDownloader_StartDownload("{page}", "http://example.org/a/b");
-    f.select(f.page.lstCurrentDownloads(), 0);
-    f.page.showContextMenu(f.page.lstCurrentDownloads(), {});
-    f.page.mnuContext()->hide();
+    f.select(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), 0);
+    f.page.showContextMenu(testsupport::child<QListView>(f.page, "lstCurrentDownloads"), {});
+    testsupport::child<QMenu>(f.page, "mnuContext")->hide();
     f.page.mnuCrawlFromSite_Click();
     EXPECT_TRUE(
         f.logText().contains("\t4\t0x80040001\tucDLoad.mnuCrawlFromSite_Click\tNo project. "))

@@ -24,6 +24,7 @@
 #include "engine/database/DBaser.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/app/keywords/KWTestDoubles.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -42,18 +43,24 @@ protected:
 
     QTreeWidgetItem* node(int id) const
     {
-        return GroupTree::find(*page.tv(), GroupTree::keyOf(id));
+        return GroupTree::find(*testsupport::child<QTreeWidget>(page, "tv"), GroupTree::keyOf(id));
     }
-    void select(int id) { GroupTree::select(*page.tv(), node(id)); }
-    int selectedId() const { return GroupTree::tag(GroupTree::selected(*page.tv())); }
+    void select(int id)
+    {
+        GroupTree::select(*testsupport::child<QTreeWidget>(page, "tv"), node(id));
+    }
+    int selectedId() const
+    {
+        return GroupTree::tag(GroupTree::selected(*testsupport::child<QTreeWidget>(page, "tv")));
+    }
     QStringList shown() const
     {
         QStringList kws;
-        for (int r = 0; r < page.KWs()->model()->rowCount(); ++r)
-            kws << page.KWs()->model()->rowAt(r).keyword;
+        for (int r = 0; r < testsupport::child<ucKW>(page, "KWs")->model()->rowCount(); ++r)
+            kws << testsupport::child<ucKW>(page, "KWs")->model()->rowAt(r).keyword;
         return kws;
     }
-    QStringList outline() const { return outlineOf(*page.tv()); }
+    QStringList outline() const { return outlineOf(*testsupport::child<QTreeWidget>(page, "tv")); }
     static QStringList outlineOf(const QTreeWidget& tree)
     {
         QStringList lines;
@@ -97,11 +104,11 @@ protected:
 TEST_F(GroupsPage, EmptyProjectOffersNothing)
 {
     init();
-    EXPECT_EQ(page.tv()->topLevelItemCount(), 0);
-    EXPECT_EQ(GroupTree::selected(*page.tv()), nullptr);
-    EXPECT_EQ(page.KWs()->PageType(), 4);
-    EXPECT_EQ(page.KWs()->GroupId(), 0);
-    EXPECT_EQ(page.KWs()->model()->rowCount(), 0);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(page, "tv")->topLevelItemCount(), 0);
+    EXPECT_EQ(GroupTree::selected(*testsupport::child<QTreeWidget>(page, "tv")), nullptr);
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->PageType(), 4);
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->GroupId(), 0);
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->model()->rowCount(), 0);
     int dialogs = 0;
     services.onDialog = [&](QDialog& d) {
         ++dialogs;
@@ -113,13 +120,13 @@ TEST_F(GroupsPage, EmptyProjectOffersNothing)
     page.mnuMoveGroupToRoot_Click();
     page.popupTreeMenu(QPoint(5, 5));
     page.show();
-    page.tv()->setFocus();
-    QTest::keyClick(page.tv(), Qt::Key_Delete);
-    QTest::keyClick(page.tv(), Qt::Key_F2);
+    testsupport::child<QTreeWidget>(page, "tv")->setFocus();
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Delete);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_F2);
     EXPECT_TRUE(services.messages.empty());
     EXPECT_TRUE(services.prompts.empty());
     EXPECT_EQ(dialogs, 0);
-    EXPECT_FALSE(page.mnuTreeContext()->isVisible());
+    EXPECT_FALSE(testsupport::child<QMenu>(page, "mnuTreeContext")->isVisible());
 }
 
 TEST_F(GroupsPage, FirstGroupIsShownOnceAndSelected)
@@ -128,12 +135,12 @@ TEST_F(GroupsPage, FirstGroupIsShownOnceAndSelected)
     services.inputs = {QStringLiteral("  first  ")};
     page.cmdAdd_Click();
     EXPECT_EQ(services.prompts, std::vector<QString>{StringTable::text(171)});
-    ASSERT_EQ(GroupTree::count(*page.tv()), 1);
+    ASSERT_EQ(GroupTree::count(*testsupport::child<QTreeWidget>(page, "tv")), 1);
     EXPECT_EQ(outline(), QStringList{"first"});
     const int first = selectedId();
     EXPECT_GT(first, 0);
     EXPECT_EQ(nameOf(first), QStringLiteral("first"));
-    EXPECT_EQ(page.KWs()->GroupId(), first);
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->GroupId(), first);
     EXPECT_EQ(page.lastLoadedGroup(), first);
 
     services.inputs = {QStringLiteral("sub")};
@@ -142,7 +149,7 @@ TEST_F(GroupsPage, FirstGroupIsShownOnceAndSelected)
     EXPECT_EQ(outline(), (QStringList{"first", "  sub"}));
     EXPECT_TRUE(node(first)->isExpanded());
     EXPECT_EQ(parentOf(selectedId()).toInt(), first);
-    EXPECT_EQ(page.KWs()->GroupId(), selectedId());
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->GroupId(), selectedId());
 
     services.inputs = {QString()}; // cancelled
     page.cmdAddRoot_Click();
@@ -193,16 +200,18 @@ TEST_F(GroupsPage, MovedSubtreeKeepsItsChildren)
     EXPECT_EQ(outline(), (QStringList{"a", "b", "  c", "d"}));
     EXPECT_TRUE(parentOf(b).isNull());
     EXPECT_EQ(selectedId(), b);
-    EXPECT_EQ(page.KWs()->GroupId(), b);
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->GroupId(), b);
 
     QStringList offered;
     services.onDialog = [&](QDialog& dialog) {
         auto& picker = static_cast<FMoveToGroup&>(dialog);
         EXPECT_EQ(picker.windowTitle(), StringTable::text(169));
-        for (QTreeWidgetItemIterator it(picker.tv()); *it; ++it)
+        for (QTreeWidgetItemIterator it(testsupport::child<QTreeWidget>(picker, "tv")); *it; ++it)
             offered << (*it)->text(0);
-        GroupTree::select(*picker.tv(), GroupTree::find(*picker.tv(), GroupTree::keyOf(d)));
-        picker.cmdOK()->click();
+        GroupTree::select(
+            *testsupport::child<QTreeWidget>(picker, "tv"),
+            GroupTree::find(*testsupport::child<QTreeWidget>(picker, "tv"), GroupTree::keyOf(d)));
+        testsupport::child<QPushButton>(picker, "cmdOK")->click();
     };
     page.mnuMoveGroup_Click();
     EXPECT_EQ(offered, (QStringList{"a", "d"}));
@@ -211,7 +220,8 @@ TEST_F(GroupsPage, MovedSubtreeKeepsItsChildren)
     EXPECT_EQ(selectedId(), b);
 
     services.onDialog = [&](QDialog& dialog) {
-        static_cast<FMoveToGroup&>(dialog).cmdMoveToRoot()->click();
+        testsupport::child<QPushButton>(static_cast<FMoveToGroup&>(dialog), "cmdMoveToRoot")
+            ->click();
     };
     page.mnuMoveGroup_Click();
     EXPECT_EQ(outline(), (QStringList{"a", "b", "  c", "d"}));
@@ -292,8 +302,8 @@ TEST_F(GroupsPage, MenuDeleteActsOnWhatHasTheFocus)
     init();
     page.show();
     select(a);
-    page.KWs()->selectRows({0});
-    page.KWs()->lv()->setFocus();
+    testsupport::child<ucKW>(page, "KWs")->selectRows({0});
+    testsupport::child<KWGridView>(testsupport::child<ucKW>(page, "KWs"), "lv")->setFocus();
     services.msgAnswers = {KWServices::OK};
     page.MenuEvent(QStringLiteral("CS_MENU_DELETE"), 0);
     EXPECT_EQ(services.messages.back().prompt, StringTable::text(129));
@@ -301,7 +311,7 @@ TEST_F(GroupsPage, MenuDeleteActsOnWhatHasTheFocus)
     EXPECT_EQ(groupCount(), 2);
 
     select(b);
-    page.tv()->setFocus();
+    testsupport::child<QTreeWidget>(page, "tv")->setFocus();
     services.msgAnswers = {KWServices::Yes};
     page.MenuEvent(QStringLiteral("CS_MENU_DELETE"), 0);
     EXPECT_EQ(groupCount(), 1);
@@ -319,7 +329,8 @@ TEST_F(GroupsPage, MenuDispatchByIdentifier)
     select(a);
     page.MenuEvent(QStringLiteral("CS_MENU_RENAME_GROUP"), 0);
     EXPECT_EQ(outline(), (QStringList{"renamed", "  sub", "top"}));
-    GroupTree::select(*page.tv(), page.tv()->topLevelItem(0)->child(0));
+    GroupTree::select(*testsupport::child<QTreeWidget>(page, "tv"),
+                      testsupport::child<QTreeWidget>(page, "tv")->topLevelItem(0)->child(0));
     page.MenuEvent(QStringLiteral("CS_MENU_MOVE_GROUP_TO_ROOT"), 0);
     EXPECT_EQ(outline(), (QStringList{"renamed", "sub", "top"}));
     int dialogs = 0;
@@ -343,31 +354,36 @@ TEST_F(GroupsPage, TreeKeysAndPopup)
     init();
     page.show();
     select(a);
-    page.tv()->setFocus();
+    testsupport::child<QTreeWidget>(page, "tv")->setFocus();
     services.inputs = {QStringLiteral("by shift"), QStringLiteral("by ctrl"),
                        QStringLiteral("renamed")};
-    QTest::keyClick(page.tv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Insert);
     EXPECT_EQ(groupCount(), 1);
-    QTest::keyClick(page.tv(), Qt::Key_Insert, Qt::ShiftModifier);
-    QTest::keyClick(page.tv(), Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Insert,
+                    Qt::ControlModifier);
     EXPECT_EQ(outline(), (QStringList{"a", "by shift", "by ctrl"}));
     select(a);
-    QTest::keyClick(page.tv(), Qt::Key_F2);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_F2);
     EXPECT_EQ(nameOf(a), QStringLiteral("renamed"));
     services.msgAnswers = {KWServices::Yes};
-    QTest::keyClick(page.tv(), Qt::Key_Delete);
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Delete);
     EXPECT_EQ(node(a), nullptr);
 
-    select(GroupTree::tag(page.tv()->topLevelItem(0)));
-    QTest::keyClick(page.tv(), Qt::Key_Menu);
-    EXPECT_TRUE(page.mnuTreeContext()->isVisible());
-    page.mnuTreeContext()->hide();
-    const QPoint at = page.tv()->visualItemRect(page.tv()->topLevelItem(0)).center();
-    QTest::mouseClick(page.tv()->viewport(), Qt::RightButton, {}, at);
-    EXPECT_TRUE(page.mnuTreeContext()->isVisible());
-    page.mnuTreeContext()->hide();
+    select(GroupTree::tag(testsupport::child<QTreeWidget>(page, "tv")->topLevelItem(0)));
+    QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), Qt::Key_Menu);
+    EXPECT_TRUE(testsupport::child<QMenu>(page, "mnuTreeContext")->isVisible());
+    testsupport::child<QMenu>(page, "mnuTreeContext")->hide();
+    const QPoint at =
+        testsupport::child<QTreeWidget>(page, "tv")
+            ->visualItemRect(testsupport::child<QTreeWidget>(page, "tv")->topLevelItem(0))
+            .center();
+    QTest::mouseClick(testsupport::child<QTreeWidget>(page, "tv")->viewport(), Qt::RightButton, {},
+                      at);
+    EXPECT_TRUE(testsupport::child<QMenu>(page, "mnuTreeContext")->isVisible());
+    testsupport::child<QMenu>(page, "mnuTreeContext")->hide();
     QStringList items;
-    for (QAction* action : page.mnuTreeContext()->actions())
+    for (QAction* action : testsupport::child<QMenu>(page, "mnuTreeContext")->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
     EXPECT_EQ(items, (QStringList{"New &Group...", "New &Subgroup...", "-", "&Move...",
                                   "Move To R&oot", "-", "&Rename...", "-", "&Delete"}));
@@ -378,7 +394,7 @@ TEST_F(GroupsPage, SplitterBarKeepsItsLimits)
     init();
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    CSplitter* splitter = page.splitter();
+    CSplitter* splitter = testsupport::child<CSplitter>(page, "splitter");
     splitter->splitterDown();
     splitter->splitterMove(-2000);
     splitter->splitterUp();
@@ -388,7 +404,10 @@ TEST_F(GroupsPage, SplitterBarKeepsItsLimits)
     splitter->splitterUp();
     EXPECT_GE(page.height() - splitter->barPosition(), ucGroups::kMinBelowBar / 15);
     EXPECT_GE(page.minimumHeight(), ucGroups::kMinHeight / 15);
-    EXPECT_GT(page.cmdAdd()->x(), page.tv()->geometry().right());
+    EXPECT_GT(testsupport::child<QPushButton>(
+                  testsupport::child<QTreeWidget>(page, "tv")->parentWidget(), "cmdAdd")
+                  ->x(),
+              testsupport::child<QTreeWidget>(page, "tv")->geometry().right());
 }
 
 TEST(GroupsPageInTheWindow, NewGroupFromTheMainMenu)
@@ -403,22 +422,23 @@ TEST(GroupsPageInTheWindow, NewGroupFromTheMainMenu)
     ASSERT_NE(groups, nullptr);
     script.input(QStringLiteral("from the menu"));
     window.DispatchMenuEvent(QStringLiteral("CS_MENU_NEW_GROUP_TO_ROOT"), 0);
-    ASSERT_EQ(groups->tv()->topLevelItemCount(), 1);
-    EXPECT_EQ(groups->tv()->topLevelItem(0)->text(0), QStringLiteral("from the menu"));
+    ASSERT_EQ(testsupport::child<QTreeWidget>(groups, "tv")->topLevelItemCount(), 1);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(groups, "tv")->topLevelItem(0)->text(0),
+              QStringLiteral("from the menu"));
     window.InitTab(Tab::Groups);
-    EXPECT_EQ(groups->tv()->topLevelItemCount(), 1);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(groups, "tv")->topLevelItemCount(), 1);
 
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTabBar* ts = window.ts();
+    QTabBar* ts = testsupport::child<QTabBar>(window, "ts");
     QTest::mouseClick(ts, Qt::LeftButton, {}, ts->tabRect(3).center());
     ASSERT_EQ(window.currentPage(), Tab::Groups);
-    EXPECT_EQ(QApplication::focusWidget(), groups->tv());
+    EXPECT_EQ(QApplication::focusWidget(), testsupport::child<QTreeWidget>(groups, "tv"));
     // The tree's Delete wins over the menu's shortcut.
     script.answer(MsgService::Yes);
-    QTest::keyClick(groups->tv(), Qt::Key_Delete);
-    EXPECT_EQ(groups->tv()->topLevelItemCount(), 0);
+    QTest::keyClick(testsupport::child<QTreeWidget>(groups, "tv"), Qt::Key_Delete);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(groups, "tv")->topLevelItemCount(), 0);
     window.close();
 }
 
@@ -475,9 +495,10 @@ TEST_F(GroupsPage, AMovedGroupStandsWhereTheTreeFilledAfreshShowsIt)
         } else {
             services.onDialog = [&](QDialog& dialog) {
                 auto& picker = static_cast<FMoveToGroup&>(dialog);
-                GroupTree::select(*picker.tv(),
-                                  GroupTree::find(*picker.tv(), GroupTree::keyOf(c.newParent)));
-                picker.cmdOK()->click();
+                GroupTree::select(*testsupport::child<QTreeWidget>(picker, "tv"),
+                                  GroupTree::find(*testsupport::child<QTreeWidget>(picker, "tv"),
+                                                  GroupTree::keyOf(c.newParent)));
+                testsupport::child<QPushButton>(picker, "cmdOK")->click();
             };
             page.mnuMoveGroup_Click();
         }
@@ -505,10 +526,11 @@ TEST_F(GroupsPage, TheFramedGroupIsTheOneShownAndActedOn)
     services.msgAnswers = {KWServices::Yes};
     page.cmdRemove_Click();
     ASSERT_EQ(node(b), nullptr);
-    ASSERT_NE(page.tv()->currentItem(), nullptr);
-    const int framed = GroupTree::tag(page.tv()->currentItem());
-    EXPECT_EQ(page.tv()->selectedItems(), QList<QTreeWidgetItem*>{node(framed)});
-    EXPECT_EQ(page.KWs()->GroupId(), framed);
+    ASSERT_NE(testsupport::child<QTreeWidget>(page, "tv")->currentItem(), nullptr);
+    const int framed = GroupTree::tag(testsupport::child<QTreeWidget>(page, "tv")->currentItem());
+    EXPECT_EQ(testsupport::child<QTreeWidget>(page, "tv")->selectedItems(),
+              QList<QTreeWidgetItem*>{node(framed)});
+    EXPECT_EQ(testsupport::child<ucKW>(page, "KWs")->GroupId(), framed);
     EXPECT_EQ(shown(), QStringList{framed == a ? "in a" : "in c"});
 }
 
@@ -529,17 +551,25 @@ TEST_F(GroupsPage, GroupCommandsActOnTheSelectedGroupAlone)
     auto click = [&](const char* name, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
         return [=, this] {
             const QList<QTreeWidgetItem*> items =
-                page.tv()->findItems(QString::fromLatin1(name), Qt::MatchExactly);
-            QTest::mouseClick(page.tv()->viewport(), Qt::LeftButton, modifiers,
-                              page.tv()->visualItemRect(items.first()).center());
+                testsupport::child<QTreeWidget>(page, "tv")
+                    ->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+            QTest::mouseClick(testsupport::child<QTreeWidget>(page, "tv")->viewport(),
+                              Qt::LeftButton, modifiers,
+                              testsupport::child<QTreeWidget>(page, "tv")
+                                  ->visualItemRect(items.first())
+                                  .center());
         };
     };
     auto key = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
-        return [=, this] { QTest::keyClick(page.tv(), key, modifiers); };
+        return [=, this] {
+            QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), key, modifiers);
+        };
     };
     const Step refocus = [&] {
-        page.cmdAdd()->setFocus();
-        page.tv()->setFocus(Qt::ActiveWindowFocusReason);
+        testsupport::child<QPushButton>(testsupport::child<QTreeWidget>(page, "tv")->parentWidget(),
+                                        "cmdAdd")
+            ->setFocus();
+        testsupport::child<QTreeWidget>(page, "tv")->setFocus(Qt::ActiveWindowFocusReason);
     };
     struct Case {
         const char* name;
@@ -580,10 +610,11 @@ TEST_F(GroupsPage, GroupCommandsActOnTheSelectedGroupAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         select(a);
-        page.tv()->setFocus();
+        testsupport::child<QTreeWidget>(page, "tv")->setFocus();
         for (const Step& step : c.steps)
             step();
-        const QList<QTreeWidgetItem*> items = page.tv()->selectedItems();
+        const QList<QTreeWidgetItem*> items =
+            testsupport::child<QTreeWidget>(page, "tv")->selectedItems();
         ASSERT_EQ(items.isEmpty() ? QString() : items.first()->text(0),
                   QString::fromLatin1(c.selectedBefore));
         if (items.isEmpty()) {
@@ -591,7 +622,7 @@ TEST_F(GroupsPage, GroupCommandsActOnTheSelectedGroupAlone)
         }
         services.messages.clear();
         services.prompts.clear();
-        QTest::keyClick(page.tv(), c.command);
+        QTest::keyClick(testsupport::child<QTreeWidget>(page, "tv"), c.command);
         QStringList asked;
         for (const auto& message : services.messages)
             asked << message.prompt;
@@ -601,6 +632,6 @@ TEST_F(GroupsPage, GroupCommandsActOnTheSelectedGroupAlone)
         const int question = c.command == Qt::Key_Delete ? 162 : 161;
         EXPECT_EQ(asked, group.isEmpty() ? QStringList()
                                          : QStringList{StringTable::format(question, {group})});
-        EXPECT_EQ(GroupTree::count(*page.tv()), 3);
+        EXPECT_EQ(GroupTree::count(*testsupport::child<QTreeWidget>(page, "tv")), 3);
     }
 }

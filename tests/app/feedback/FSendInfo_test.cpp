@@ -37,6 +37,7 @@
 #include "tests/app/feedback/FeedbackRecordXml.h"
 #include "tests/app/feedback/FeedbackServer.h"
 #include "tests/app/feedback/SentRecord.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 using namespace std::chrono_literals;
@@ -243,7 +244,8 @@ TEST_F(FSendInfoTest, AnEmptyReasonIsRefused)
 TEST_F(FSendInfoTest, TheReasonCountsAndLogAreSentThenThankYouEndsTheProgram)
 {
     makeProject();
-    survey.txtReason()->setPlainText(QStringLiteral("Too slow & <big>\nSorry"));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")
+        ->setPlainText(QStringLiteral("Too slow & <big>\nSorry"));
     survey.cmdSend_Click();
     const Values values = sentValues();
     EXPECT_EQ(namesOf(values),
@@ -265,7 +267,7 @@ TEST_F(FSendInfoTest, TheReasonCountsAndLogAreSentThenThankYouEndsTheProgram)
 TEST_F(FSendInfoTest, AReasonOfBlanksIsSentWithoutTheReason)
 {
     makeProject();
-    survey.txtReason()->setPlainText(QStringLiteral("  \n "));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("  \n "));
     survey.cmdSend_Click();
     EXPECT_EQ(namesOf(sentValues()), kCounts + QStringList{QStringLiteral("log")});
     EXPECT_EQ(ends.count(), 1);
@@ -302,7 +304,7 @@ TEST_F(FSendInfoTest, NoCountsWithoutBothSettingsOrFilesThatOpen)
         const QByteArray before = hashOf(home.file(QStringLiteral("Text.vxp")));
         FSendInfo form;
         form.init(log);
-        form.txtReason()->setPlainText(QStringLiteral("why"));
+        testsupport::child<QPlainTextEdit>(form, "txtReason")->setPlainText(QStringLiteral("why"));
         form.cmdSend_Click();
         ASSERT_EQ(server.requests().size(), ++sent);
         EXPECT_EQ(namesOf(sentValues(sent - 1)),
@@ -364,7 +366,7 @@ TEST_F(FSendInfoTest, TheUsersFilesAreReadAsTheyAreAndLeftAsTheyWere)
 
         FSendInfo form;
         form.init(log);
-        form.txtReason()->setPlainText(QStringLiteral("why"));
+        testsupport::child<QPlainTextEdit>(form, "txtReason")->setPlainText(QStringLiteral("why"));
         form.cmdSend_Click();
         const Values values = sentValues(server.requests().size() - 1);
         for (const auto& [name, count] : kExpected)
@@ -386,7 +388,7 @@ TEST_F(FSendInfoTest, AFileInUseIsReadWithWhatItsLogHoldsAndLeftAsItWas)
     ASSERT_TRUE(QFileInfo::exists(projectFile + QStringLiteral("-wal")));
     const QByteArray file = hashOf(projectFile);
     const QByteArray wal = hashOf(projectFile + QStringLiteral("-wal"));
-    survey.txtReason()->setPlainText(QStringLiteral("why"));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("why"));
     survey.cmdSend_Click();
     EXPECT_EQ(valueOf(sentValues(), QStringLiteral("fc")), QStringLiteral("3"));
     EXPECT_EQ(hashOf(projectFile), file);
@@ -418,7 +420,7 @@ TEST_F(FSendInfoTest, ALockedFileIsGivenUpWithinABoundAndOnlyItsCountsAreLeftOut
         ASSERT_TRUE(holder.locked()) << c.what;
         FSendInfo form;
         form.init(log);
-        form.txtReason()->setPlainText(QStringLiteral("why"));
+        testsupport::child<QPlainTextEdit>(form, "txtReason")->setPlainText(QStringLiteral("why"));
         QElapsedTimer elapsed;
         elapsed.start();
         form.cmdSend_Click();
@@ -444,11 +446,11 @@ TEST_F(FSendInfoTest, TheEndOfTheSurveyTakesItsTemporaryFolderAway)
         FSendInfo form;
         form.init(log);
         form.show();
-        form.txtReason()->setPlainText(QStringLiteral("why"));
+        testsupport::child<QPlainTextEdit>(form, "txtReason")->setPlainText(QStringLiteral("why"));
         form.cmdSend_Click();
         if (!form.ended()) {
             EXPECT_EQ(ownTempFolders().size(), 1) << c.what; // kept for the next try
-            form.cmdCancel()->click();
+            testsupport::child<QPushButton>(form, "cmdCancel")->click();
         }
         ASSERT_TRUE(form.ended()) << c.what;
         EXPECT_EQ(ownTempFolders(), QStringList()) << c.what;
@@ -466,7 +468,7 @@ TEST_F(FSendInfoTest, ACountThatCannotBeTakenIsLeftOut)
         db.ProjectDB()->execute(QStringLiteral("DROP TABLE project.\"Group\""));
         db.Finalize();
     }
-    survey.txtReason()->setPlainText(QStringLiteral("why"));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("why"));
     survey.cmdSend_Click();
     const Values values = sentValues();
     EXPECT_FALSE(namesOf(values).contains(QStringLiteral("gc")));
@@ -481,7 +483,7 @@ TEST_F(FSendInfoTest, RetrySendsTheSameRecordAndCancelLeavesTheFormOpenAndEnable
     script.answer(MsgService::Retry);
     script.answer(MsgService::Retry);
     script.answer(MsgService::Cancel);
-    survey.txtReason()->setPlainText(QStringLiteral("why"));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("why"));
     survey.cmdSend_Click();
 
     ASSERT_EQ(server.requests().size(), 3u);
@@ -504,16 +506,16 @@ TEST_F(FSendInfoTest, RetrySendsTheSameRecordAndCancelLeavesTheFormOpenAndEnable
               3);
     EXPECT_EQ(ends.count(), 0);
     EXPECT_TRUE(survey.isVisible());
-    EXPECT_TRUE(survey.cmdSend()->isEnabled());
-    EXPECT_TRUE(survey.cmdCancel()->isEnabled());
-    EXPECT_TRUE(survey.txtReason()->isEnabled());
+    EXPECT_TRUE(testsupport::child<QPushButton>(survey, "cmdSend")->isEnabled());
+    EXPECT_TRUE(testsupport::child<QPushButton>(survey, "cmdCancel")->isEnabled());
+    EXPECT_TRUE(testsupport::child<QPlainTextEdit>(survey, "txtReason")->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FSendInfoTest, CancelAndTheCloseBoxEndTheProgramWithoutSending)
 {
-    survey.txtReason()->setPlainText(QStringLiteral("why"));
-    survey.cmdCancel()->click();
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("why"));
+    testsupport::child<QPushButton>(survey, "cmdCancel")->click();
     EXPECT_EQ(ends.count(), 1);
     FSendInfo other;
     QSignalSpy otherEnds(&other, &FSendInfo::EndProgram);
@@ -527,7 +529,7 @@ TEST_F(FSendInfoTest, CancelAndTheCloseBoxEndTheProgramWithoutSending)
 TEST_F(FSendInfoTest, ClosingDuringTheWaitCancelsTheSendAndEnds)
 {
     server.answer(200, "OK", 30s);
-    survey.txtReason()->setPlainText(QStringLiteral("why"));
+    testsupport::child<QPlainTextEdit>(survey, "txtReason")->setPlainText(QStringLiteral("why"));
     QTimer::singleShot(100ms, &survey, [this] { survey.close(); });
     QElapsedTimer elapsed;
     elapsed.start();
@@ -550,7 +552,7 @@ TEST(MMainUninstall, TheSurveyRunsAloneUntilItEndsTheProgram)
             auto* survey = qobject_cast<FSendInfo*>(widget);
             if (survey && survey->isVisible() && !found) {
                 found = true;
-                survey->cmdCancel()->click();
+                testsupport::child<QPushButton>(survey, "cmdCancel")->click();
             }
         }
     });

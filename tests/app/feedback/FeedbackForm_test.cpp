@@ -26,6 +26,7 @@
 #include "tests/app/feedback/FeedbackRecordXml.h"
 #include "tests/app/feedback/FeedbackServer.h"
 #include "tests/app/feedback/SentRecord.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
 
@@ -154,12 +155,15 @@ TEST_F(FeedbackFormTest, EachFormHasItsCaptionBoxesAndLabels)
                 labelled = labelled || (label->buddy() == box && label->text() == c.labels[i]);
             EXPECT_TRUE(labelled) << c.typeName << " " << c.boxes[i];
         }
-        EXPECT_EQ(form->cmdSend()->text(), QStringLiteral("&Send"));
-        EXPECT_EQ(form->cmdCancel()->text(), QStringLiteral("Cancel"));
-        EXPECT_EQ(form->chkAgree() != nullptr, c.typeName == std::string("FSendTestimonial"));
+        EXPECT_EQ(testsupport::child<QPushButton>(form, "cmdSend")->text(),
+                  QStringLiteral("&Send"));
+        EXPECT_EQ(testsupport::child<QPushButton>(form, "cmdCancel")->text(),
+                  QStringLiteral("Cancel"));
+        EXPECT_EQ(form->findChild<QCheckBox*>(QStringLiteral("chkAgree")) != nullptr,
+                  c.typeName == std::string("FSendTestimonial"));
     }
     FSendTestimonial testimonial;
-    EXPECT_EQ(testimonial.chkAgree()->text(),
+    EXPECT_EQ(testsupport::child<QCheckBox>(testimonial, "chkAgree")->text(),
               QStringLiteral("May we use your first name and location ?"));
     bool offersSupport = false;
     for (const QLabel* label : testimonial.findChildren<QLabel*>())
@@ -201,7 +205,7 @@ TEST_F(FeedbackFormTest, ASentFormCarriesItsValuesAndTheLogThenSaysSoAndHides)
         EXPECT_TRUE(record.subject.startsWith(c.category + QLatin1Char('\\'))) << c.typeName;
         const auto values = recordValues(record.xml);
         QStringList expectedNames = c.keys;
-        if (form->chkAgree())
+        if (form->findChild<QCheckBox*>(QStringLiteral("chkAgree")))
             expectedNames << QStringLiteral("agreed");
         expectedNames << QStringLiteral("log");
         EXPECT_EQ(namesOf(values), expectedNames) << c.typeName;
@@ -224,8 +228,7 @@ TEST_F(FeedbackFormTest, EnterPressesTheFocusedButtonAndNothingElse)
     std::size_t sent = 0;
     for (const FormCase& c : formCases()) {
         SCOPED_TRACE(c.typeName);
-        for (QPushButton* (FeedbackForm::*button)() const :
-             {&FeedbackForm::cmdSend, &FeedbackForm::cmdCancel}) {
+        for (const char* button : {"cmdSend", "cmdCancel"}) {
             const auto form = open(c);
             fill(*form, c);
             QApplication::setActiveWindow(form.get());
@@ -239,9 +242,9 @@ TEST_F(FeedbackFormTest, EnterPressesTheFocusedButtonAndNothingElse)
             EXPECT_EQ(server.requests().size(), sent);
             EXPECT_TRUE(form->isVisible());
             script.clear();
-            (form.get()->*button)()->setFocus();
-            QTest::keyClick((form.get()->*button)(), Qt::Key_Return);
-            if (button == &FeedbackForm::cmdSend)
+            testsupport::child<QPushButton>(form, button)->setFocus();
+            QTest::keyClick(testsupport::child<QPushButton>(form, button), Qt::Key_Return);
+            if (qstrcmp(button, "cmdSend") == 0)
                 ++sent;
             EXPECT_EQ(server.requests().size(), sent);
             EXPECT_FALSE(form->isVisible());
@@ -255,7 +258,7 @@ TEST_F(FeedbackFormTest, TheTestimonialIsSentWithOrWithoutConsent)
     for (const bool agreed : {false, true}) {
         const auto form = open(c);
         fill(*form, c);
-        form->chkAgree()->setChecked(agreed);
+        testsupport::child<QCheckBox>(form, "chkAgree")->setChecked(agreed);
         form->cmdSend_Click();
         const auto values = recordValues(decodeBody(server.requests().back().body).xml);
         EXPECT_EQ(valueOf(values, QStringLiteral("agreed")), agreed ? u"1" : u"0");
@@ -275,7 +278,7 @@ TEST_F(FeedbackFormTest, AFailedSendIsLoggedAndTheFormKeepsItsTexts)
         EXPECT_EQ(shown[0].prompt, c.failure);
         EXPECT_EQ(shown[0].style, MsgService::Exclamation);
         EXPECT_TRUE(form->isVisible());
-        EXPECT_TRUE(form->cmdSend()->isEnabled());
+        EXPECT_TRUE(testsupport::child<QPushButton>(form, "cmdSend")->isEnabled());
         EXPECT_EQ(form->text(QString::fromLatin1(c.boxes[0])), QStringLiteral("value 0 & <more>"));
         const QString line = QStringLiteral("0x80040401\t") + QString::fromLatin1(c.typeName) +
                              QStringLiteral(".cmdSend_Click\tCannot contact. Not Found");
@@ -292,8 +295,8 @@ TEST_F(FeedbackFormTest, SendIsDisabledWhileARecordIsOnItsWaySoASecondClickSends
     fill(*form, c);
     bool disabledMeanwhile = false;
     QTimer::singleShot(100ms, form.get(), [&] {
-        disabledMeanwhile = !form->cmdSend()->isEnabled();
-        form->cmdSend()->click();
+        disabledMeanwhile = !testsupport::child<QPushButton>(form, "cmdSend")->isEnabled();
+        testsupport::child<QPushButton>(form, "cmdSend")->click();
         form->cmdSend_Click();
     });
     form->cmdSend_Click();
@@ -312,7 +315,7 @@ TEST_F(FeedbackFormTest, ClosingTheFormDuringTheWaitCancelsTheSendAndClosesIt)
         script.clear();
         QTimer::singleShot(100ms, form.get(), [&] {
             if (byCancelButton)
-                form->cmdCancel()->click();
+                testsupport::child<QPushButton>(form, "cmdCancel")->click();
             else
                 form->close();
         });
@@ -322,7 +325,7 @@ TEST_F(FeedbackFormTest, ClosingTheFormDuringTheWaitCancelsTheSendAndClosesIt)
         EXPECT_LT(elapsed.elapsed(), 5000);
         EXPECT_FALSE(form->isVisible());
         EXPECT_TRUE(script.shown().isEmpty());
-        EXPECT_TRUE(form->cmdSend()->isEnabled());
+        EXPECT_TRUE(testsupport::child<QPushButton>(form, "cmdSend")->isEnabled());
     }
 }
 
@@ -399,7 +402,7 @@ TEST_F(FeedbackFormTest, TheContactItemsOpenTheirFormsModalOverTheOwner)
         testsupport::onModal<FeedbackForm>([&](FeedbackForm* form) {
             opened = QString::fromLatin1(form->metaObject()->className());
             owner = form->parentWidget();
-            form->cmdCancel()->click();
+            testsupport::child<QPushButton>(form, "cmdCancel")->click();
         });
         window.menuItem(QString::fromLatin1(c.menu))->trigger();
         EXPECT_EQ(opened, QString::fromLatin1(c.form));

@@ -13,6 +13,7 @@
 #include "app/keywords/FAddKWs.h"
 #include "app/shell/MMain.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST_F(FAddKWsTest, CountsTheLinesOfTheText)
         SCOPED_TRACE(text.toStdString());
         dialog.setText(text);
         EXPECT_EQ(dialog.statusText(), QStringLiteral("Total %1 Lines.").arg(c.count));
-        EXPECT_EQ(dialog.cmdOK()->isEnabled(), c.count >= 1);
+        EXPECT_EQ(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled(), c.count >= 1);
     }
 }
 
@@ -96,7 +97,7 @@ TEST_F(FAddKWsTest, ShiftEnterLinesCountEach)
     FAddKWs dialog;
     dialog.init(nullptr, QString());
     dialog.show();
-    QPlainTextEdit* text = dialog.txtKWs();
+    QPlainTextEdit* text = testsupport::child<QPlainTextEdit>(dialog, "txtKWs");
     text->setFocus();
     QTest::keyClicks(text, QStringLiteral("blue"));
     QTest::keyClick(text, Qt::Key_Return, Qt::ShiftModifier);
@@ -115,7 +116,7 @@ TEST_F(FAddKWsTest, TheCountFollowsEveryEdit)
     FAddKWs dialog;
     dialog.init(nullptr, QStringLiteral("alpha\r\nbeta\r\ngamma\r\ndelta"));
     dialog.show();
-    QPlainTextEdit* text = dialog.txtKWs();
+    QPlainTextEdit* text = testsupport::child<QPlainTextEdit>(dialog, "txtKWs");
     text->setFocus();
     const auto count = [&] { return dialog.statusText().section(u' ', 1, 1).toInt(); };
     const auto expectSplitCount = [&](const char* step) {
@@ -148,7 +149,7 @@ TEST_F(FAddKWsTest, TheCountFollowsEveryEdit)
     text->selectAll();
     QTest::keyClick(text, Qt::Key_Delete);
     EXPECT_EQ(count(), 0);
-    EXPECT_FALSE(dialog.cmdOK()->isEnabled());
+    EXPECT_FALSE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
 }
 
 TEST_F(FAddKWsTest, KeywordsOncePerLineWithSingleBlanks)
@@ -167,12 +168,12 @@ TEST_F(FAddKWsTest, RankChoiceCarriesOverAfterOkOnly)
         dialog.show();
         EXPECT_TRUE(dialog.SetRank());
         EXPECT_EQ(dialog.SelectedRank(), 4);
-        dialog.chkSetRank()->click();
+        testsupport::child<QCheckBox>(dialog, "chkSetRank")->click();
         EXPECT_FALSE(dialog.SetRank());
         EXPECT_FALSE(dialog.optRank(2)->isEnabled());
         dialog.optRank(2)->setChecked(true);
         EXPECT_EQ(dialog.SelectedRank(), 2); // still reported while disabled
-        dialog.cmdOK()->click();
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
         EXPECT_TRUE(dialog.OKPressed());
         EXPECT_FALSE(dialog.isVisible());
     }
@@ -182,10 +183,10 @@ TEST_F(FAddKWsTest, RankChoiceCarriesOverAfterOkOnly)
         FAddKWs dialog;
         dialog.init(nullptr, QStringLiteral("kw"));
         dialog.show();
-        EXPECT_FALSE(dialog.chkSetRank()->isChecked());
+        EXPECT_FALSE(testsupport::child<QCheckBox>(dialog, "chkSetRank")->isChecked());
         EXPECT_FALSE(dialog.optRank(5)->isEnabled());
         EXPECT_TRUE(dialog.optRank(2)->isChecked());
-        dialog.chkSetRank()->click();
+        testsupport::child<QCheckBox>(dialog, "chkSetRank")->click();
         dialog.optRank(5)->setChecked(true);
         dialog.reject();
         EXPECT_FALSE(dialog.OKPressed());
@@ -217,10 +218,10 @@ TEST_F(FAddKWsTest, PasteTakesTheClipboardKeywords)
     FAddKWs dialog;
     dialog.init(nullptr, QStringLiteral("old"));
     QApplication::clipboard()->setText(QStringLiteral("blue widgets\n2005 red widgets\n\ngadgets"));
-    dialog.cmdPaste()->click();
+    testsupport::child<QPushButton>(dialog, "cmdPaste")->click();
     EXPECT_EQ(dialog.Text(), QStringLiteral("blue widgets\r\nred widgets\r\ngadgets"));
     QApplication::clipboard()->clear();
-    dialog.cmdPaste()->click();
+    testsupport::child<QPushButton>(dialog, "cmdPaste")->click();
     EXPECT_EQ(dialog.Text(), QString());
 }
 
@@ -233,21 +234,22 @@ TEST_F(FAddKWsTest, LongTextGoesInAPieceAtATimeWhileEventsAreHandled)
     FAddKWs dialog;
     const Heartbeat heartbeat;
     QList<int> beatsAtChange;
-    QObject::connect(dialog.txtKWs(), &QPlainTextEdit::textChanged, &dialog,
+    QObject::connect(testsupport::child<QPlainTextEdit>(dialog, "txtKWs"),
+                     &QPlainTextEdit::textChanged, &dialog,
                      [&] { beatsAtChange << heartbeat.beats(); });
     dialog.init(nullptr, text);
     dialog.show();
     EXPECT_TRUE(dialog.isLoading());
     EXPECT_EQ(dialog.Text(), expected);
-    EXPECT_FALSE(dialog.cmdOK()->isEnabled());
-    EXPECT_TRUE(dialog.txtKWs()->isReadOnly());
+    EXPECT_FALSE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
+    EXPECT_TRUE(testsupport::child<QPlainTextEdit>(dialog, "txtKWs")->isReadOnly());
 
     ASSERT_TRUE(
         testsupport::waitUntil([&] { return !dialog.isLoading(); }, std::chrono::minutes(2)));
     EXPECT_EQ(dialog.Text(), expected);
     EXPECT_EQ(dialog.statusText(), QStringLiteral("Total 100003 Lines."));
-    EXPECT_TRUE(dialog.cmdOK()->isEnabled());
-    EXPECT_FALSE(dialog.txtKWs()->isReadOnly());
+    EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
+    EXPECT_FALSE(testsupport::child<QPlainTextEdit>(dialog, "txtKWs")->isReadOnly());
     EXPECT_EQ(dialog.KWs().Count(), 100003);
     ASSERT_GE(beatsAtChange.size(), 2);
     EXPECT_GT(beatsAtChange.last(), beatsAtChange.first());
@@ -260,10 +262,10 @@ TEST_F(FAddKWsTest, NewTextWhileALongOneGoesInReplacesIt)
     dialog.show();
     QApplication::processEvents();
     QApplication::clipboard()->setText(QStringLiteral("pasted keyword"));
-    dialog.cmdPaste()->click();
+    testsupport::child<QPushButton>(dialog, "cmdPaste")->click();
     EXPECT_FALSE(dialog.isLoading());
     EXPECT_EQ(dialog.Text(), QStringLiteral("pasted keyword"));
-    EXPECT_TRUE(dialog.cmdOK()->isEnabled());
+    EXPECT_TRUE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
     const Heartbeat heartbeat;
     testsupport::waitUntil([&] { return heartbeat.beats() >= 10; });
     EXPECT_EQ(dialog.Text(), QStringLiteral("pasted keyword"));

@@ -11,6 +11,7 @@
 #include "app/keywords/FExportParams.h"
 #include "app/keywords/TextLinesView.h"
 #include "tests/app/keywords/KWTestDoubles.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -32,28 +33,31 @@ TEST(FExportParams, DesignValuesAndPreview)
     dialog.init(kTable, &services, QStringLiteral("p.vxp"));
     EXPECT_TRUE(dialog.PreviewText().isEmpty()); // not built before the dialog shows
     dialog.show();
-    EXPECT_TRUE(dialog.chkKW()->isChecked());
-    EXPECT_FALSE(dialog.chkSearchs()->isChecked());
+    EXPECT_TRUE(testsupport::child<QCheckBox>(dialog, "chkKW")->isChecked());
+    EXPECT_FALSE(testsupport::child<QCheckBox>(dialog, "chkSearchs")->isChecked());
     EXPECT_TRUE(dialog.optDel(2)->isChecked());
-    EXPECT_EQ(dialog.cboTextQualifier()->currentText(), QStringLiteral("{none}"));
+    EXPECT_EQ(testsupport::child<QComboBox>(dialog, "cboTextQualifier")->currentText(),
+              QStringLiteral("{none}"));
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("it's mine\r\nunknown\r\n"));
 
-    dialog.chkSearchs()->click();
-    dialog.chkScore()->click();
+    testsupport::child<QCheckBox>(dialog, "chkSearchs")->click();
+    testsupport::child<QCheckBox>(dialog, "chkScore")->click();
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("it's mine,0.4,4.1\r\nunknown, ,\r\n"));
-    dialog.cboTextQualifier()->setCurrentText(QStringLiteral("'"));
+    testsupport::child<QComboBox>(dialog, "cboTextQualifier")->setCurrentText(QStringLiteral("'"));
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("'it''s mine',0.4,4.1\r\n'unknown', ,\r\n"));
     // the view shows the same lines after each rebuild
-    EXPECT_EQ(dialog.txtPreview()->text(), dialog.PreviewText());
-    EXPECT_EQ(dialog.txtPreview()->lineCount(), 2);
-    EXPECT_EQ(dialog.txtPreview()->line(1), QStringLiteral("'unknown', ,"));
+    EXPECT_EQ(testsupport::child<TextLinesView>(dialog, "txtPreview")->text(),
+              dialog.PreviewText());
+    EXPECT_EQ(testsupport::child<TextLinesView>(dialog, "txtPreview")->lineCount(), 2);
+    EXPECT_EQ(testsupport::child<TextLinesView>(dialog, "txtPreview")->line(1),
+              QStringLiteral("'unknown', ,"));
 
-    dialog.chkKW()->click();
-    dialog.chkSearchs()->click();
-    dialog.chkScore()->click();
+    testsupport::child<QCheckBox>(dialog, "chkKW")->click();
+    testsupport::child<QCheckBox>(dialog, "chkSearchs")->click();
+    testsupport::child<QCheckBox>(dialog, "chkScore")->click();
     EXPECT_TRUE(dialog.PreviewText().isEmpty());
-    EXPECT_EQ(dialog.txtPreview()->lineCount(), 0);
-    EXPECT_FALSE(dialog.cmdOK()->isEnabled());
+    EXPECT_EQ(testsupport::child<TextLinesView>(dialog, "txtPreview")->lineCount(), 0);
+    EXPECT_FALSE(testsupport::child<QPushButton>(dialog, "cmdOK")->isEnabled());
 }
 
 TEST(FExportParams, CustomDelimiterTakesEffectOnlyWhenChosen)
@@ -62,13 +66,13 @@ TEST(FExportParams, CustomDelimiterTakesEffectOnlyWhenChosen)
     FExportParams dialog(&services);
     dialog.init(kTable, &services, {});
     dialog.show();
-    dialog.chkRelevancy()->click();
-    dialog.txtCustomDelimiter()->setText(QStringLiteral("|"));
+    testsupport::child<QCheckBox>(dialog, "chkRelevancy")->click();
+    testsupport::child<QLineEdit>(dialog, "txtCustomDelimiter")->setText(QStringLiteral("|"));
     EXPECT_FALSE(dialog.optDel(4)->isChecked());
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("it's mine,It's Mine!\r\nunknown,\r\n"));
     dialog.optDel(4)->click();
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("it's mine|It's Mine!\r\nunknown|\r\n"));
-    dialog.txtCustomDelimiter()->clear();
+    testsupport::child<QLineEdit>(dialog, "txtCustomDelimiter")->clear();
     EXPECT_EQ(dialog.PreviewText(), QStringLiteral("it's mineIt's Mine!\r\nunknown\r\n"));
 }
 
@@ -79,10 +83,11 @@ TEST(FExportParams, SettingsAreStoredAtUnloadAndRestored)
         FExportParams dialog(&services);
         dialog.init(kTable, &services, {});
         dialog.show();
-        dialog.chkScore()->click();
-        dialog.chkFieldNames()->click();
+        testsupport::child<QCheckBox>(dialog, "chkScore")->click();
+        testsupport::child<QCheckBox>(dialog, "chkFieldNames")->click();
         dialog.optDel(0)->click();
-        dialog.cboTextQualifier()->setCurrentText(QStringLiteral("\""));
+        testsupport::child<QComboBox>(dialog, "cboTextQualifier")
+            ->setCurrentText(QStringLiteral("\""));
         dialog.reject();
     }
     EXPECT_EQ(services.settings[key("Export Keyword")], QStringLiteral("True"));
@@ -95,7 +100,7 @@ TEST(FExportParams, SettingsAreStoredAtUnloadAndRestored)
         FExportParams dialog(&services);
         dialog.init(kTable, &services, {});
         dialog.show();
-        EXPECT_TRUE(dialog.chkScore()->isChecked());
+        EXPECT_TRUE(testsupport::child<QCheckBox>(dialog, "chkScore")->isChecked());
         EXPECT_TRUE(dialog.optDel(0)->isChecked());
         EXPECT_EQ(dialog.PreviewText(),
                   QStringLiteral("Keyword\tScore\r\n\"it's mine\"\t4.1\r\n\"unknown\"\t\r\n"));
@@ -105,9 +110,10 @@ TEST(FExportParams, SettingsAreStoredAtUnloadAndRestored)
     services.settings[key("Export Keyword")] = QStringLiteral("maybe"); // neither: design value
     services.settings[key("Delimiter")] = QStringLiteral("~");
     FExportParams dialog(&services);
-    EXPECT_TRUE(dialog.chkKW()->isChecked());
+    EXPECT_TRUE(testsupport::child<QCheckBox>(dialog, "chkKW")->isChecked());
     EXPECT_TRUE(dialog.optDel(4)->isChecked());
-    EXPECT_EQ(dialog.txtCustomDelimiter()->text(), QStringLiteral("~"));
+    EXPECT_EQ(testsupport::child<QLineEdit>(dialog, "txtCustomDelimiter")->text(),
+              QStringLiteral("~"));
 }
 
 TEST(FExportParams, ReportAndCopy)
@@ -120,7 +126,7 @@ TEST(FExportParams, ReportAndCopy)
                   QStringLiteral("It's Mine!"), QStringLiteral("     ")}},
                 &services, QStringLiteral("/p/a&b.vxp"));
     dialog.show();
-    dialog.chkKW()->click(); // the report ignores the column choice
+    testsupport::child<QCheckBox>(dialog, "chkKW")->click(); // the report ignores the column choice
     const QString path = dialog.Report();
     ASSERT_EQ(services.opened, QStringList{path});
     EXPECT_TRUE(path.endsWith(QStringLiteral(".html")));
@@ -130,7 +136,7 @@ TEST(FExportParams, ReportAndCopy)
     EXPECT_TRUE(page.contains(QStringLiteral("&lt;b&gt;bold&lt;/b&gt; кириллица")));
     EXPECT_TRUE(page.contains(QStringLiteral("/p/a&amp;b.vxp")));
     EXPECT_TRUE(page.contains(QStringLiteral("Total: 1 keywords")));
-    dialog.chkKW()->click();
+    testsupport::child<QCheckBox>(dialog, "chkKW")->click();
     dialog.Copy();
     EXPECT_EQ(services.clipboard, QStringLiteral("<b>bold</b> кириллица\r\n"));
 }

@@ -11,6 +11,7 @@
 #include "app/keywords/KWIcons.h"
 #include "engine/platform/ZError.h"
 #include "tests/app/keywords/KWTestDoubles.h"
+#include "tests/support/Child.h"
 
 namespace {
 
@@ -33,31 +34,33 @@ TEST(FReorderWords, ListsEveryOrderAndPicksOne)
     kwtest::ScriptedServices log;
     FReorderWords dialog;
     dialog.init(&log, QStringLiteral("a b c"), &icons, QStringLiteral("B3"));
-    EXPECT_EQ(lines(dialog.lv()),
+    EXPECT_EQ(lines(testsupport::child<QTreeWidget>(dialog, "lv")),
               (QStringList{"a b c", "a c b", "b a c", "b c a", "c a b", "c b a"}));
-    EXPECT_FALSE(dialog.lv()->topLevelItem(0)->icon(0).isNull());
-    EXPECT_EQ(dialog.lv()->headerItem()->text(0), QStringLiteral("Keyword Variants"));
+    EXPECT_FALSE(testsupport::child<QTreeWidget>(dialog, "lv")->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(testsupport::child<QTreeWidget>(dialog, "lv")->headerItem()->text(0),
+              QStringLiteral("Keyword Variants"));
     dialog.show();
-    EXPECT_TRUE(dialog.lv()->header()->isVisible());
-    dialog.cmdOK()->click(); // nothing selected: stays open, one log entry
+    EXPECT_TRUE(testsupport::child<QTreeWidget>(dialog, "lv")->header()->isVisible());
+    testsupport::child<QPushButton>(dialog, "cmdOK")
+        ->click(); // nothing selected: stays open, one log entry
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.OKPressed());
     EXPECT_TRUE(log.logged(QStringLiteral("FReorderWords.cmdOK_Click")));
-    pick(dialog.lv(), 3);
-    dialog.cmdOK()->click();
+    pick(testsupport::child<QTreeWidget>(dialog, "lv"), 3);
+    testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     EXPECT_TRUE(dialog.OKPressed());
     EXPECT_EQ(dialog.SelectedOrder(), QStringLiteral("b c a"));
     EXPECT_FALSE(dialog.isVisible());
 
     FReorderWords four;
     four.init(&log, QStringLiteral("a b c d"), &icons, QStringLiteral("A1"));
-    EXPECT_EQ(four.lv()->topLevelItemCount(), 24);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(four, "lv")->topLevelItemCount(), 24);
     FReorderWords five;
     five.init(&log, QStringLiteral("a b c d e"), &icons, QStringLiteral("A1"));
-    EXPECT_EQ(five.lv()->topLevelItemCount(), 120);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(five, "lv")->topLevelItemCount(), 120);
     FReorderWords six;
     EXPECT_THROW(six.init(&log, QStringLiteral("a b c d e f"), &icons, {}), zentrel::ZError);
-    EXPECT_EQ(six.lv()->topLevelItemCount(), 0);
+    EXPECT_EQ(testsupport::child<QTreeWidget>(six, "lv")->topLevelItemCount(), 0);
 }
 
 TEST(FReorderWordsL, MovesWordsByHand)
@@ -68,24 +71,24 @@ TEST(FReorderWordsL, MovesWordsByHand)
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Result: a b c d e"));
     dialog.MoveUp(); // nothing selected
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Result: a b c d e"));
-    dialog.lv()->setCurrentRow(0);
+    testsupport::child<QListWidget>(dialog, "lv")->setCurrentRow(0);
     dialog.MoveUp();
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Result: a b c d e"));
-    dialog.lv()->setCurrentRow(4);
+    testsupport::child<QListWidget>(dialog, "lv")->setCurrentRow(4);
     dialog.MoveDown();
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Result: a b c d e"));
-    dialog.lv()->setCurrentRow(2);
+    testsupport::child<QListWidget>(dialog, "lv")->setCurrentRow(2);
     dialog.MakeFirst();
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Result: c a b d e"));
-    EXPECT_EQ(dialog.lv()->currentRow(), 0);
+    EXPECT_EQ(testsupport::child<QListWidget>(dialog, "lv")->currentRow(), 0);
 
     FReorderWordsL last;
     last.init(nullptr, QStringLiteral("a b c d e"), &icons, {});
-    last.lv()->setCurrentRow(1);
+    testsupport::child<QListWidget>(last, "lv")->setCurrentRow(1);
     last.MakeLast();
     EXPECT_EQ(last.ResultText(), QStringLiteral("Result: a c d e b"));
-    EXPECT_EQ(last.lv()->currentRow(), 4);
-    last.lv()->setCurrentRow(1);
+    EXPECT_EQ(testsupport::child<QListWidget>(last, "lv")->currentRow(), 4);
+    testsupport::child<QListWidget>(last, "lv")->setCurrentRow(1);
     last.MoveDown();
     EXPECT_EQ(last.ResultText(), QStringLiteral("Result: a d c e b"));
     last.MoveUp();
@@ -103,7 +106,8 @@ TEST(FReorderWordsL, MovesWordsByHand)
              {&FReorderWordsL::MoveDown, &FReorderWordsL::MakeLast, &FReorderWordsL::MoveUp,
               &FReorderWordsL::MakeFirst}) {
             shown.init(nullptr, QStringLiteral("a b c d"), &icons, {});
-            shown.lv()->setCurrentRow(current, QItemSelectionModel::NoUpdate);
+            testsupport::child<QListWidget>(shown, "lv")
+                ->setCurrentRow(current, QItemSelectionModel::NoUpdate);
             (shown.*move)();
             EXPECT_EQ(shown.ResultText(), QStringLiteral("Result: a b c d")) << current;
         }
@@ -111,7 +115,7 @@ TEST(FReorderWordsL, MovesWordsByHand)
 
     FReorderWordsL cancelled;
     cancelled.init(nullptr, QStringLiteral("w x y z"), &icons, {});
-    cancelled.lv()->setCurrentRow(3);
+    testsupport::child<QListWidget>(cancelled, "lv")->setCurrentRow(3);
     cancelled.MakeFirst();
     cancelled.show();
     cancelled.close();

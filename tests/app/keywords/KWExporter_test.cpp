@@ -12,6 +12,7 @@
 #include "app/keywords/KWProgramServices.h"
 #include "engine/platform/CLog.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
@@ -55,8 +56,9 @@ TEST(KWExporter, TheSaveStartsWithoutANameInTheDocumentsOrTheHomeFolder)
         QString folder;
         QString proposed = QStringLiteral("(no dialog)");
         bool openAfterEnter = false;
-        testsupport::onModal<FExportParams>(
-            [](FExportParams* dialog) { dialog->cmdOK()->click(); });
+        testsupport::onModal<FExportParams>([](FExportParams* dialog) {
+            testsupport::child<QPushButton>(dialog, "cmdOK")->click();
+        });
         testsupport::onModal<QFileDialog>([&](QFileDialog* dialog) {
             folder = dialog->directory().absolutePath();
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));

@@ -14,6 +14,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/CRegistry.h"
 #include "engine/platform/ZError.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -58,7 +59,7 @@ TEST(KWProgramServices, FilesNamesAndSettings)
     // The export dialog's settings land under "Export Keywords\" of the current user.
     {
         FExportParams dialog(&services);
-        dialog.chkScore()->setChecked(true);
+        testsupport::child<QCheckBox>(dialog, "chkScore")->setChecked(true);
         dialog.optDel(1)->setChecked(true);
     }
     QString value;
@@ -69,7 +70,7 @@ TEST(KWProgramServices, FilesNamesAndSettings)
                                     QStringLiteral("Delimiter"), value));
     EXPECT_EQ(value, QStringLiteral(";"));
     FExportParams again(&services);
-    EXPECT_TRUE(again.chkScore()->isChecked());
+    EXPECT_TRUE(testsupport::child<QCheckBox>(again, "chkScore")->isChecked());
     EXPECT_TRUE(again.optDel(1)->isChecked());
 
     std::int32_t number = 0;

@@ -35,6 +35,7 @@
 #include "engine/database/MParser.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/app/keywords/KWTestDoubles.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -94,8 +95,10 @@ protected:
                 rows << r;
         page->selectRows(rows);
         if (!rows.isEmpty())
-            page->lv()->selectionModel()->setCurrentIndex(page->model()->index(rows.first(), 0),
-                                                          QItemSelectionModel::NoUpdate);
+            testsupport::child<KWGridView>(page, "lv")
+                ->selectionModel()
+                ->setCurrentIndex(page->model()->index(rows.first(), 0),
+                                  QItemSelectionModel::NoUpdate);
     }
     static QString readFile(const QString& path)
     {
@@ -107,28 +110,30 @@ protected:
 TEST_F(PagesTest, TotalsHintsAndCaps)
 {
     initAll();
-    EXPECT_EQ(raw->lblRawDescription()->text(), StringTable::text(186));
+    EXPECT_EQ(testsupport::child<QLabel>(raw, "lblRawDescription")->text(), StringTable::text(186));
     EXPECT_EQ(owner.panel1Text, QStringLiteral("Awaiting for rank: 0 keyword(s)"));
     EXPECT_EQ(owner.panel1.cacheKey(), owner.saved.cacheKey());
-    EXPECT_EQ(raw->lblTotal()->text(), QStringLiteral("Total: 0 keyword(s). "));
+    EXPECT_EQ(testsupport::child<QLabel>(raw, "lblTotal")->text(),
+              QStringLiteral("Total: 0 keyword(s). "));
 
     for (int i = 0; i < 3; ++i)
         project.add(QStringLiteral("candidate %1").arg(i), i * 100, -1);
     raw->Refresh();
-    EXPECT_EQ(raw->lblRawDescription()->text(), StringTable::text(187));
+    EXPECT_EQ(testsupport::child<QLabel>(raw, "lblRawDescription")->text(), StringTable::text(187));
     EXPECT_EQ(owner.panel1Text, QStringLiteral("Awaiting for rank: 3 keyword(s)"));
     EXPECT_EQ(owner.panel1.cacheKey(), owner.attention.cacheKey());
     for (int i = 3; i < 50; ++i)
         project.add(QStringLiteral("candidate %1").arg(i), i, -1);
     raw->Refresh();
-    EXPECT_EQ(raw->lblRawDescription()->text(), StringTable::text(185));
+    EXPECT_EQ(testsupport::child<QLabel>(raw, "lblRawDescription")->text(), StringTable::text(185));
 
     for (int i = 0; i < 1005; ++i)
         project.add(QStringLiteral("banned %1").arg(i), i, 0);
     banned->Refresh();
     EXPECT_EQ(banned->RowCap(), 1000);
     EXPECT_EQ(banned->model()->rowCount(), 1000);
-    EXPECT_EQ(banned->lblTotal()->text(), QStringLiteral("Total: >1000 keywords. "));
+    EXPECT_EQ(testsupport::child<QLabel>(banned, "lblTotal")->text(),
+              QStringLiteral("Total: >1000 keywords. "));
     EXPECT_EQ(kws->RowCap(), 32000);
 
     ucKW unused;
@@ -161,10 +166,10 @@ TEST_F(PagesTest, RankingMovesKeywordsBetweenPages)
     initAll();
     ASSERT_EQ(raw->model()->rowCount(), 4);
     selectKeywords(raw, {"soft toys", "hard toys", "toy shop"});
-    raw->lv()->setFocus();
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
     owner.refreshed.clear();
     services.singleTimeAnswers = {false};
-    QTest::keyClick(raw->lv(), Qt::Key_3, Qt::ControlModifier);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(owner.refreshed, (std::vector<int>{Tab::Raw, Tab::KWs, Tab::Groups}));
     EXPECT_EQ(keywords(raw), QStringList{"soft blue toys"});
     EXPECT_EQ(keywords(kws).size(), 3);
@@ -210,7 +215,7 @@ TEST_F(PagesTest, RankingMovesKeywordsBetweenPages)
     const int inserted = project.add(QStringLiteral("inserted"), 5, -1);
     raw->Refresh();
     selectKeywords(raw, {"inserted"});
-    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     EXPECT_EQ(project.relevancyOf(inserted), 4);
     EXPECT_TRUE(keywords(kws).contains(QStringLiteral("inserted")));
 }
@@ -236,34 +241,35 @@ TEST_F(PagesTest, TheGridsKeysWinOverTheMenuShortcuts)
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
     main.activateWindow();
-    page->lv()->setFocus();
+    testsupport::child<KWGridView>(page, "lv")->setFocus();
     selectKeywords(page, {"kept one"});
-    QTest::keyClick(page->lv(), Qt::Key_Delete);
+    QTest::keyClick(testsupport::child<KWGridView>(page, "lv"), Qt::Key_Delete);
     EXPECT_EQ(deletes.count(), 0);
     EXPECT_TRUE(services.messages.empty()); // no delete question: Delete bans here
     EXPECT_EQ(keywords(page), QStringList{"kept two"});
     EXPECT_EQ(keywords(banned), QStringList{"kept one"});
 
     services.inputs = {QStringLiteral("two")};
-    QTest::keyClick(page->lv(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(testsupport::child<KWGridView>(page, "lv"), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(finds.count(), 0);
     EXPECT_EQ(services.prompts.size(), 1u);
     EXPECT_EQ(selected(page), QStringList{"kept two"});
 
     // Elsewhere on the page its keys still run once.
-    page->cmdAdd()->setFocus();
+    testsupport::child<QPushButton>(page, "cmdAdd")->setFocus();
     services.inputs = {QStringLiteral("one")};
-    QTest::keyClick(page->cmdAdd(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(testsupport::child<QPushButton>(page, "cmdAdd"), Qt::Key_F,
+                    Qt::ControlModifier);
     EXPECT_EQ(finds.count(), 0);
     EXPECT_EQ(services.prompts.size(), 2u);
 
     // Delete on the banned page asks and deletes.
     selectKeywords(banned, {"kept one"});
-    banned->lv()->setFocus();
+    testsupport::child<KWGridView>(banned, "lv")->setFocus();
     services.msgAnswers = {KWServices::Cancel, KWServices::OK};
-    QTest::keyClick(banned->lv(), Qt::Key_Delete);
+    QTest::keyClick(testsupport::child<KWGridView>(banned, "lv"), Qt::Key_Delete);
     EXPECT_EQ(keywords(banned), QStringList{"kept one"});
-    QTest::keyClick(banned->lv(), Qt::Key_Delete);
+    QTest::keyClick(testsupport::child<KWGridView>(banned, "lv"), Qt::Key_Delete);
     EXPECT_TRUE(keywords(banned).isEmpty());
     ASSERT_EQ(services.messages.size(), 2u);
     EXPECT_EQ(services.messages[0].prompt, StringTable::text(129));
@@ -322,15 +328,16 @@ TEST_F(PagesTest, ReorderWords)
     const int five = project.add(QStringLiteral("very cheap blue widgets online"), 300, 4);
     initAll();
     selectKeywords(kws, {"blue widgets"});
-    QTest::keyClick(kws->lv(), Qt::Key_F2);
+    QTest::keyClick(testsupport::child<KWGridView>(kws, "lv"), Qt::Key_F2);
     EXPECT_EQ(project.textOf(two), QStringLiteral("widgets blue"));
     EXPECT_TRUE(keywords(kws).contains(QStringLiteral("widgets blue")));
 
     services.onDialog = [](QDialog& dialog) {
         auto* picker = qobject_cast<FReorderWords*>(&dialog);
         ASSERT_NE(picker, nullptr);
-        EXPECT_EQ(picker->lv()->topLevelItemCount(), 6);
-        picker->lv()->setCurrentItem(picker->lv()->topLevelItem(5));
+        EXPECT_EQ(testsupport::child<QTreeWidget>(picker, "lv")->topLevelItemCount(), 6);
+        testsupport::child<QTreeWidget>(picker, "lv")
+            ->setCurrentItem(testsupport::child<QTreeWidget>(picker, "lv")->topLevelItem(5));
         picker->accept();
     };
     selectKeywords(kws, {"cheap blue widgets"});
@@ -341,7 +348,7 @@ TEST_F(PagesTest, ReorderWords)
     services.onDialog = [](QDialog& dialog) {
         auto* mover = qobject_cast<FReorderWordsL*>(&dialog);
         ASSERT_NE(mover, nullptr);
-        mover->lv()->setCurrentRow(4);
+        testsupport::child<QListWidget>(mover, "lv")->setCurrentRow(4);
         mover->MakeFirst();
         mover->accept();
     };
@@ -363,7 +370,7 @@ TEST_F(PagesTest, ExportAllSelectedTopAndWords)
     project.add(QStringLiteral("mid one"), 900, 3);
     project.add(QStringLiteral("mid two"), 900, 3);
     initAll();
-    kws->chkHideGrouped()->setChecked(true);
+    testsupport::child<QCheckBox>(kws, "chkHideGrouped")->setChecked(true);
     project.group({low}, project.db->AddGroup(QStringLiteral("grouped"))); // still exported
     kws->Refresh();
     EXPECT_EQ(kws->model()->rowCount(), 4);
@@ -374,9 +381,10 @@ TEST_F(PagesTest, ExportAllSelectedTopAndWords)
     services.msgAnswers = {KWServices::Retry};
     services.onDialog = [](QDialog& dialog) {
         auto& params = static_cast<FExportParams&>(dialog);
-        params.chkSearchs()->click();
-        params.chkScore()->click();
-        params.cboTextQualifier()->setCurrentText(QStringLiteral("\""));
+        testsupport::child<QCheckBox>(params, "chkSearchs")->click();
+        testsupport::child<QCheckBox>(params, "chkScore")->click();
+        testsupport::child<QComboBox>(params, "cboTextQualifier")
+            ->setCurrentText(QStringLiteral("\""));
         params.accept();
     };
     kws->MenuEvent(QStringLiteral("CS_MENU_EXPORT_ALL"), 0);
@@ -401,7 +409,7 @@ TEST_F(PagesTest, ExportAllSelectedTopAndWords)
 
     // Selected with neither a selected nor a current row opens no dialog.
     preview.clear();
-    kws->lv()->selectionModel()->clear();
+    testsupport::child<KWGridView>(kws, "lv")->selectionModel()->clear();
     kws->mnuExportSelected_Click();
     EXPECT_TRUE(preview.isEmpty());
     selectKeywords(kws, {"mid two"});
@@ -468,7 +476,7 @@ TEST_F(PagesTest, CommandsThatNeedAFocusedRow)
 {
     project.add(QStringLiteral("blue widgets"), 10, 2);
     initAll();
-    kws->lv()->selectionModel()->clear();
+    testsupport::child<KWGridView>(kws, "lv")->selectionModel()->clear();
     kws->MenuEvent(QStringLiteral("CS_MENU_COPY"), 0);
     kws->MenuEvent(QStringLiteral("CS_MENU_OPEN_SER_FOR_KW"), 0);
     kws->MenuEvent(QStringLiteral("CS_MENU_COLLECT_BY_SELECTED_KEYWORD"), 0);
@@ -491,7 +499,7 @@ TEST_F(PagesTest, CommandsThatNeedAFocusedRow)
     kws->MenuEvent(QStringLiteral("CS_MENU_OPEN_SER_FOR_CUSTOM_KW"), 6);
     EXPECT_EQ(owner.openedSE[2], std::make_pair(QStringLiteral("custom kw"), 7));
     kws->MenuEvent(QStringLiteral("CS_MENU_NEW_GROUP"), 0); // not ours: nothing
-    kws->cmdAdd()->click();
+    testsupport::child<QPushButton>(kws, "cmdAdd")->click();
     EXPECT_EQ(owner.collected.last(), QStringLiteral("AddKeywords"));
 }
 
@@ -567,23 +575,24 @@ TEST_F(PagesTest, RankModeAndLayout)
     EXPECT_EQ(kws->cmdRank(4)->text(), QStringLiteral("Take  <Ins>"));
     EXPECT_EQ(kws->cmdRank(0)->text(), QStringLiteral("Reject <Del>"));
     EXPECT_FALSE(kws->cmdRank(3)->isVisible());
-    kws->chkRankAdvanced()->click(); // through the main window, to every page
+    testsupport::child<QCheckBox>(kws, "chkRankAdvanced")
+        ->click(); // through the main window, to every page
     EXPECT_TRUE(owner.advanced);
     EXPECT_EQ(raw->cmdRank(4)->text(), QStringLiteral("It's &Mine!"));
     EXPECT_EQ(banned->cmdRank(0)->text(), QStringLiteral("Ba&n"));
     EXPECT_TRUE(raw->cmdRank(3)->isVisible());
-    EXPECT_TRUE(banned->chkRankAdvanced()->isChecked());
-    EXPECT_TRUE(kws->chkHideGrouped()->isVisible());
-    EXPECT_FALSE(raw->chkHideGrouped()->isVisible());
-    EXPECT_TRUE(raw->lblRawDescription()->isVisible());
-    EXPECT_FALSE(kws->lblRawDescription()->isVisible());
+    EXPECT_TRUE(testsupport::child<QCheckBox>(banned, "chkRankAdvanced")->isChecked());
+    EXPECT_TRUE(testsupport::child<QCheckBox>(kws, "chkHideGrouped")->isVisible());
+    EXPECT_FALSE(testsupport::child<QCheckBox>(raw, "chkHideGrouped")->isVisible());
+    EXPECT_TRUE(testsupport::child<QLabel>(raw, "lblRawDescription")->isVisible());
+    EXPECT_FALSE(testsupport::child<QLabel>(kws, "lblRawDescription")->isVisible());
     // The buttons sit in their column right of the grid, top to bottom 5 ... 0.
-    const QRect grid = kws->lv()->geometry();
+    const QRect grid = testsupport::child<KWGridView>(kws, "lv")->geometry();
     for (int i = 0; i <= 5; ++i)
         EXPECT_GE(kws->cmdRank(i)->x(), grid.right()) << i;
     for (int i = 0; i < 5; ++i)
         EXPECT_GT(kws->cmdRank(i)->y(), kws->cmdRank(i + 1)->y()) << i;
-    EXPECT_GT(kws->chkRankAdvanced()->y(), kws->cmdRank(0)->y());
+    EXPECT_GT(testsupport::child<QCheckBox>(kws, "chkRankAdvanced")->y(), kws->cmdRank(0)->y());
 }
 
 TEST_F(PagesTest, PagesRenderWithAFewHundredKeywords)
@@ -616,7 +625,7 @@ namespace {
 
 QString currentKeyword(const ucKW* page)
 {
-    const QModelIndex current = page->lv()->currentIndex();
+    const QModelIndex current = testsupport::child<KWGridView>(page, "lv")->currentIndex();
     return current.isValid() ? page->model()->rowAt(current.row()).keyword : QString();
 }
 
@@ -655,16 +664,16 @@ TEST_F(PagesTest, RankingDownAListTakesTheNextKeyword)
     const QStringList order = keywords(raw);
     ASSERT_EQ(order.size(), 6);
     selectKeywords(raw, {order.at(2)});
-    raw->lv()->setFocus();
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
     services.singleTimeAnswers = {true};
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(raw->lv(), Qt::Key_Insert);
+        QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     EXPECT_EQ(keywords(raw), (QStringList{order.at(0), order.at(1), order.at(5)}));
     EXPECT_EQ(currentKeyword(raw), order.at(5));
     EXPECT_EQ(selected(raw), QStringList{order.at(5)});
 
     // The last row ranked: the one above takes its place.
-    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     EXPECT_EQ(keywords(raw), (QStringList{order.at(0), order.at(1)}));
     EXPECT_EQ(currentKeyword(raw), order.at(1));
     EXPECT_EQ(selected(raw), QStringList{order.at(1)});
@@ -680,11 +689,11 @@ TEST_F(PagesTest, RankingMovesOnToTheFollowingKeywordWhileRowsArrive)
     initAll();
     ASSERT_EQ(keywords(raw), (QStringList{"first", "second", "third", "fourth"}));
     selectKeywords(raw, {"second"});
-    raw->lv()->setFocus();
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
     services.singleTimeAnswers = {true};
     project.add(QStringLiteral("found by research"), 900, -1);
     project.add(QStringLiteral("found again"), 800, -1);
-    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     EXPECT_EQ(keywords(raw),
               (QStringList{"found by research", "found again", "first", "third", "fourth"}));
     EXPECT_EQ(currentKeyword(raw), QStringLiteral("third"));
@@ -698,22 +707,23 @@ TEST_F(PagesTest, CtrlLetGoBeforeTheDigitStillRanks)
     initAll();
     services.singleTimeAnswers = {true};
     selectKeywords(raw, {"alpha"});
-    raw->lv()->setFocus();
-    QTest::keyPress(raw->lv(), Qt::Key_Control);
-    QTest::keyPress(raw->lv(), Qt::Key_2, Qt::ControlModifier);
-    QTest::keyRelease(raw->lv(), Qt::Key_Control, Qt::ControlModifier);
-    QTest::keyRelease(raw->lv(), Qt::Key_2);
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
+    QTest::keyPress(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Control);
+    QTest::keyPress(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_2, Qt::ControlModifier);
+    QTest::keyRelease(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Control,
+                      Qt::ControlModifier);
+    QTest::keyRelease(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_2);
     EXPECT_EQ(project.relevancyOf(a), 2);
 
     // A digit that went down without Ctrl does nothing, whatever is held when it comes up.
     selectKeywords(raw, {"beta"});
-    QTest::keyPress(raw->lv(), Qt::Key_3);
-    QTest::keyRelease(raw->lv(), Qt::Key_3, Qt::ControlModifier);
+    QTest::keyPress(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3);
+    QTest::keyRelease(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(project.relevancyOf(b), -1);
     // Elsewhere on the page the same holds.
-    raw->cmdAdd()->setFocus();
-    QTest::keyPress(raw->cmdAdd(), Qt::Key_5, Qt::ControlModifier);
-    QTest::keyRelease(raw->cmdAdd(), Qt::Key_5);
+    testsupport::child<QPushButton>(raw, "cmdAdd")->setFocus();
+    QTest::keyPress(testsupport::child<QPushButton>(raw, "cmdAdd"), Qt::Key_5, Qt::ControlModifier);
+    QTest::keyRelease(testsupport::child<QPushButton>(raw, "cmdAdd"), Qt::Key_5);
     EXPECT_EQ(project.relevancyOf(b), 5);
 }
 
@@ -741,12 +751,16 @@ TEST_F(PagesTest, TheRelevancyColumnShowsEveryNameWhole)
         for (ucKW* page : {kws, banned}) {
             // Every cell's width as the grid's delegate asks for it fits the column.
             QStyleOptionViewItem option;
-            option.initFrom(page->lv());
-            option.font = page->lv()->font();
+            option.initFrom(testsupport::child<KWGridView>(page, "lv"));
+            option.font = testsupport::child<KWGridView>(page, "lv")->font();
             for (int row = 0; row < page->model()->rowCount(); ++row) {
                 const QModelIndex cell = page->model()->index(row, KWGridModel::Relevancy);
-                EXPECT_LE(page->lv()->itemDelegate()->sizeHint(option, cell).width(),
-                          page->lv()->columnWidth(KWGridModel::Relevancy))
+                EXPECT_LE(
+                    testsupport::child<KWGridView>(page, "lv")
+                        ->itemDelegate()
+                        ->sizeHint(option, cell)
+                        .width(),
+                    testsupport::child<KWGridView>(page, "lv")->columnWidth(KWGridModel::Relevancy))
                     << points << " " << cell.data().toString().toStdString();
             }
         }
@@ -773,8 +787,8 @@ TEST_F(PagesTest, TheFirstFillAndARefreshSelectTheRowTheyFrame)
 
     // A frame the user moved off the selection stays where it is, and so does the selection.
     selectKeywords(kws, {"alpha"});
-    kws->lv()->selectionModel()->setCurrentIndex(kws->model()->index(1, 0),
-                                                 QItemSelectionModel::NoUpdate);
+    testsupport::child<KWGridView>(kws, "lv")->selectionModel()->setCurrentIndex(
+        kws->model()->index(1, 0), QItemSelectionModel::NoUpdate);
     kws->Refresh();
     EXPECT_EQ(currentKeyword(kws), QStringLiteral("gamma"));
     EXPECT_EQ(selected(kws), QStringList{"alpha"});
@@ -784,9 +798,9 @@ TEST_F(PagesTest, TheFirstFillAndARefreshSelectTheRowTheyFrame)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    kws->lv()->selectionModel()->clear();
-    kws->lv()->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(kws->lv()->hasFocus());
+    testsupport::child<KWGridView>(kws, "lv")->selectionModel()->clear();
+    testsupport::child<KWGridView>(kws, "lv")->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(testsupport::child<KWGridView>(kws, "lv")->hasFocus());
     EXPECT_EQ(currentKeyword(kws), QStringLiteral("alpha"));
     EXPECT_EQ(selected(kws), QStringList{"alpha"});
 }
@@ -845,16 +859,20 @@ TEST_F(PagesTest, CommandsActOnExactlyTheSelectedRows)
 {
     using Step = std::function<void(ucKW*)>;
     auto rowPoint = [](ucKW* page, int row) {
-        return page->lv()->visualRect(page->model()->index(row, 0)).center();
+        return testsupport::child<KWGridView>(page, "lv")
+            ->visualRect(page->model()->index(row, 0))
+            .center();
     };
     auto click = [&](int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
         return [=](ucKW* page) {
-            QTest::mouseClick(page->lv()->viewport(), Qt::LeftButton, modifiers,
-                              rowPoint(page, row));
+            QTest::mouseClick(testsupport::child<KWGridView>(page, "lv")->viewport(),
+                              Qt::LeftButton, modifiers, rowPoint(page, row));
         };
     };
     auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) -> Step {
-        return [=](ucKW* page) { QTest::keyClick(page->lv(), key, modifiers); };
+        return [=](ucKW* page) {
+            QTest::keyClick(testsupport::child<KWGridView>(page, "lv"), key, modifiers);
+        };
     };
     auto ask = [this](void (ucKW::*command)(), const char* answer) -> Step {
         return [=, this](ucKW* page) {
@@ -864,8 +882,8 @@ TEST_F(PagesTest, CommandsActOnExactlyTheSelectedRows)
     };
     // Focus leaves the grid and comes back, as after a box.
     const Step refocus = [](ucKW* page) {
-        page->cmdAdd()->setFocus();
-        page->lv()->setFocus(Qt::ActiveWindowFocusReason);
+        testsupport::child<QPushButton>(page, "cmdAdd")->setFocus();
+        testsupport::child<KWGridView>(page, "lv")->setFocus(Qt::ActiveWindowFocusReason);
     };
     QStringList exported;
     int dialogs = 0;
@@ -1000,13 +1018,14 @@ TEST_F(PagesTest, CommandsActOnExactlyTheSelectedRows)
             page->init(&recording, &services, &owner);
         ucKW* page = c.page == Candidates ? raw : (c.page == Keywords ? kws : banned);
         page->raise();
-        page->lv()->setFocus();
+        testsupport::child<KWGridView>(page, "lv")->setFocus();
         ASSERT_EQ(keywords(page), names);
         for (const Step& step : c.steps)
             step(page);
         ASSERT_EQ(page->selectedRows(), c.selectedBefore);
         if (!c.selectedBefore.isEmpty()) {
-            EXPECT_TRUE(c.selectedBefore.contains(page->lv()->currentIndex().row()));
+            EXPECT_TRUE(c.selectedBefore.contains(
+                testsupport::child<KWGridView>(page, "lv")->currentIndex().row()));
         }
 
         recording.calls.clear();
@@ -1045,11 +1064,14 @@ TEST_F(PagesTest, RankingOnAnEmptyPageDoesNothing)
     initAll();
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    raw->lv()->setFocus();
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
     const std::function<void()> ranks[] = {
-        [&] { QTest::keyClick(raw->lv(), Qt::Key_Insert); },
-        [&] { QTest::keyClick(raw->lv(), Qt::Key_Delete); },
-        [&] { QTest::keyClick(raw->lv(), Qt::Key_3, Qt::ControlModifier); },
+        [&] { QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert); },
+        [&] { QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Delete); },
+        [&] {
+            QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3,
+                            Qt::ControlModifier);
+        },
         [&] { raw->cmdRank_Click(5); },
         [&] { raw->mnuSetRelevancySetN_Click(6); },
     };
@@ -1088,9 +1110,11 @@ TEST_F(PagesTest, KeysHeldWhileTheFocusWentAwayAreForgotten)
         raw->raise();
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
-        raw->lv()->setFocus();
+        testsupport::child<KWGridView>(raw, "lv")->setFocus();
         selectKeywords(raw, {QStringLiteral("candidate %1").arg(n)});
-        QWidget* down = c.onButton ? static_cast<QWidget*>(raw->cmdAdd()) : raw->lv();
+        QWidget* down = c.onButton
+                            ? static_cast<QWidget*>(testsupport::child<QPushButton>(raw, "cmdAdd"))
+                            : testsupport::child<KWGridView>(raw, "lv");
         down->setFocus();
         QTest::keyPress(down, Qt::Key_3, Qt::ControlModifier);
         if (c.otherWindow) {
@@ -1099,12 +1123,12 @@ TEST_F(PagesTest, KeysHeldWhileTheFocusWentAwayAreForgotten)
             QApplication::setActiveWindow(&window);
             ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << c.name;
         } else {
-            raw->cmdGet()->setFocus();
+            testsupport::child<QPushButton>(raw, "cmdGet")->setFocus();
         }
-        raw->lv()->setFocus();
+        testsupport::child<KWGridView>(raw, "lv")->setFocus();
         if (c.typedAgain)
-            QTest::keyPress(raw->lv(), Qt::Key_3);
-        QTest::keyRelease(raw->lv(), Qt::Key_3);
+            QTest::keyPress(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3);
+        QTest::keyRelease(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_3);
         EXPECT_EQ(project.relevancyOf(id), -1) << c.name;
     }
 }
@@ -1118,33 +1142,40 @@ TEST_F(PagesTest, AFrameWithoutASelectionDoesNotPassForAPick)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     raw->raise();
-    raw->lv()->setFocus();
-    QTest::keyClick(raw->lv(), Qt::Key_Down);
-    QTest::keyClick(raw->lv(), Qt::Key_Down);
-    QTest::keyClick(raw->lv(), Qt::Key_Space, Qt::ControlModifier); // the frame stays alone
-    ASSERT_EQ(raw->lv()->currentIndex().row(), 2);
+    testsupport::child<KWGridView>(raw, "lv")->setFocus();
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Down);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Down);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Space,
+                    Qt::ControlModifier); // the frame stays alone
+    ASSERT_EQ(testsupport::child<KWGridView>(raw, "lv")->currentIndex().row(), 2);
     ASSERT_TRUE(raw->selectedRows().isEmpty());
 
     // Inside the framed row's keyword cell, away from its text and its outline, the grid looks
     // as in a row that is neither framed nor picked.
-    const QImage shot = raw->lv()->viewport()->grab().toImage();
-    const int x = raw->lv()->columnViewportPosition(0) + raw->lv()->columnWidth(0) - 8;
+    const QImage shot = testsupport::child<KWGridView>(raw, "lv")->viewport()->grab().toImage();
+    const int x = testsupport::child<KWGridView>(raw, "lv")->columnViewportPosition(0) +
+                  testsupport::child<KWGridView>(raw, "lv")->columnWidth(0) - 8;
     auto middle = [&](int row) {
         return shot.pixelColor(
-            x * shot.width() / raw->lv()->viewport()->width(),
-            (raw->lv()->rowViewportPosition(row) + raw->lv()->rowHeight(row) / 2) * shot.height() /
-                raw->lv()->viewport()->height());
+            x * shot.width() / testsupport::child<KWGridView>(raw, "lv")->viewport()->width(),
+            (testsupport::child<KWGridView>(raw, "lv")->rowViewportPosition(row) +
+             testsupport::child<KWGridView>(raw, "lv")->rowHeight(row) / 2) *
+                shot.height() / testsupport::child<KWGridView>(raw, "lv")->viewport()->height());
     };
     EXPECT_EQ(middle(2), middle(1));
 
-    QTest::keyClick(raw->lv(), Qt::Key_Space); // picks the framed row
-    const QImage picked = raw->lv()->viewport()->grab().toImage();
-    EXPECT_NE(picked.pixelColor(x * shot.width() / raw->lv()->viewport()->width(),
-                                (raw->lv()->rowViewportPosition(2) + raw->lv()->rowHeight(2) / 2) *
-                                    shot.height() / raw->lv()->viewport()->height()),
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"),
+                    Qt::Key_Space); // picks the framed row
+    const QImage picked = testsupport::child<KWGridView>(raw, "lv")->viewport()->grab().toImage();
+    EXPECT_NE(picked.pixelColor(
+                  x * shot.width() / testsupport::child<KWGridView>(raw, "lv")->viewport()->width(),
+                  (testsupport::child<KWGridView>(raw, "lv")->rowViewportPosition(2) +
+                   testsupport::child<KWGridView>(raw, "lv")->rowHeight(2) / 2) *
+                      shot.height() /
+                      testsupport::child<KWGridView>(raw, "lv")->viewport()->height()),
               middle(1));
     services.singleTimeAnswers = {true};
-    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     EXPECT_EQ(keywords(raw), (QStringList{"candidate 0", "candidate 1", "candidate 3"}));
 }
 
@@ -1159,7 +1190,7 @@ TEST(ucKWInTheWindow, APageSwitchPicksTheRowTheGridFrames)
     ASSERT_TRUE(window.Form_Load());
     auto* host = dynamic_cast<KWPageHost*>(window.page(Tab::Raw));
     ASSERT_NE(host, nullptr);
-    ucKW* raw = host->kwPage();
+    ucKW* raw = testsupport::child<ucKW>(host, "kwPage");
     QList<int> ids;
     for (const char* kw : {"first candidate", "second candidate"})
         ids << static_cast<int>(window.database()->ProjectDB()->addRow(
@@ -1171,14 +1202,14 @@ TEST(ucKWInTheWindow, APageSwitchPicksTheRowTheGridFrames)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTabBar* ts = window.ts();
+    QTabBar* ts = testsupport::child<QTabBar>(window, "ts");
     QTest::mouseClick(ts, Qt::LeftButton, {}, ts->tabRect(1).center());
-    ASSERT_EQ(QApplication::focusWidget(), raw->lv());
-    EXPECT_EQ(raw->lv()->currentIndex().row(), 0);
+    ASSERT_EQ(QApplication::focusWidget(), testsupport::child<KWGridView>(raw, "lv"));
+    EXPECT_EQ(testsupport::child<KWGridView>(raw, "lv")->currentIndex().row(), 0);
     EXPECT_EQ(raw->selectedRows(), QList<int>{0});
 
     // "Take" takes the framed keyword and moves on to the next, framed and picked in turn.
-    QTest::keyClick(raw->lv(), Qt::Key_Insert);
+    QTest::keyClick(testsupport::child<KWGridView>(raw, "lv"), Qt::Key_Insert);
     auto relevancyOf = [&](int id) {
         return window.database()
             ->ProjectDB()

@@ -38,6 +38,7 @@
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/Folders.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
 
@@ -133,7 +134,7 @@ struct Program {
     ucKW* rawPage() const
     {
         auto* host = dynamic_cast<KWPageHost*>(window.pageWidget(Tab::Raw));
-        return host ? host->kwPage() : nullptr;
+        return host ? testsupport::child<ucKW>(host, "kwPage") : nullptr;
     }
 };
 
@@ -227,8 +228,9 @@ TEST(DatabaseLocks, EveryCommandThatShowsAFileDialogOrOpensAFileLeavesBothFilesL
     testsupport::onModal<FAddKWs>([](FAddKWs* dialog) {
         // Its activation resets what it was told before.
         testsupport::waitUntil([dialog] { return dialog->isActiveWindow(); });
-        dialog->chkSetRank()->setChecked(false); // candidates, for the export below
-        dialog->cmdOK()->click();
+        testsupport::child<QCheckBox>(dialog, "chkSetRank")
+            ->setChecked(false); // candidates, for the export below
+        testsupport::child<QPushButton>(dialog, "cmdOK")->click();
     });
     p.run("mnuImportKeywords");
     ASSERT_EQ(p.window.database()->GetCount(123), 2);

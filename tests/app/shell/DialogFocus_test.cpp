@@ -38,15 +38,15 @@
 
 namespace {
 
-// A widget as the user tells it: its control name, else its caption or its label's.
+// A widget as the user tells it: a button's caption, else its control name or its label's.
 QString nameOf(const QWidget* widget)
 {
     if (widget == nullptr)
         return QStringLiteral("(nothing)");
-    if (!widget->objectName().isEmpty())
-        return widget->objectName();
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
         return button->text().remove(QLatin1Char('&')).trimmed();
+    if (!widget->objectName().isEmpty())
+        return widget->objectName();
     for (const QLabel* label : widget->window()->findChildren<QLabel*>()) {
         if (label->buddy() == widget)
             return label->text().remove(QLatin1Char('&')).trimmed();
@@ -139,7 +139,6 @@ std::function<void(const Visit&)> picker(bool pickRank, bool moveGroupMode)
         };
         GroupPickMemory memory;
         FMoveToGroup dialog;
-        dialog.tv()->setObjectName(QStringLiteral("tv"));
         dialog.init(&services, project.db.get(), &memory);
         int picked = 0;
         int rank = 0;
@@ -159,14 +158,14 @@ std::vector<Case> cases()
         {"FReportBug", plain<FReportBug>(),
          QStringList{"txtName", "txtEmail", "txtBug"} + feedbackButtons, "txtBug"},
         {"FSendTestimonial", plain<FSendTestimonial>(),
-         QStringList{"txtName", "txtEmail", "txtLocation", "txtTestimonial", "chkAgree"} +
+         QStringList{"txtName", "txtEmail", "txtLocation", "txtTestimonial",
+                     "May we use your first name and location ?"} +
              feedbackButtons,
          "txtTestimonial"},
         {"FSendInfo", plain<FSendInfo>(), QStringList{"txtReason"} + feedbackButtons, "txtReason"},
         {"FAddKWs",
          [](const Visit& visit) {
              FAddKWs dialog;
-             dialog.txtKWs()->setObjectName(QStringLiteral("txtKWs"));
              dialog.init(nullptr, QStringLiteral("blue widgets"));
              visit(dialog);
          },
@@ -176,15 +175,13 @@ std::vector<Case> cases()
          [](const Visit& visit) {
              kwtest::ScriptedServices services;
              FExportParams dialog(&services);
-             dialog.txtCustomDelimiter()->setObjectName(QStringLiteral("txtCustomDelimiter"));
-             dialog.txtPreview()->setObjectName(QStringLiteral("txtPreview"));
              dialog.init({{QStringLiteral("blue"), QStringLiteral("1.0"), QString(),
                            QStringLiteral("  1.0")}},
                          &services, QStringLiteral("p.vxp"));
              visit(dialog);
          },
          {"Keyword", "Searches Count", "Relevancy", "Score", "First Row Contains Field Names",
-          "Tab", "txtCustomDelimiter", "Text Qualifier:", "txtPreview", "OK", "Cancel", "Copy",
+          "Tab", "txtCustomDelimiter", "cboTextQualifier", "txtPreview", "OK", "Cancel", "Copy",
           "Report"},
          nullptr,
          "OK"},
@@ -194,7 +191,7 @@ std::vector<Case> cases()
              dialog.init(nullptr, QStringLiteral("a b c"), nullptr, QString());
              visit(dialog);
          },
-         {"Select good word order:", "OK", "Cancel"},
+         {"lv", "OK", "Cancel"},
          nullptr,
          "OK"},
         {"FReorderWordsL",
@@ -203,18 +200,15 @@ std::vector<Case> cases()
              dialog.init(nullptr, QStringLiteral("a b c d"), nullptr, QString());
              visit(dialog);
          },
-         {"Select good word order:", "Make First", "Move Up", "Move Down", "Make Last", "OK",
-          "Cancel"},
+         {"lv", "Make First", "Move Up", "Move Down", "Make Last", "OK", "Cancel"},
          nullptr,
          "OK"},
         {"FImportFromCache",
          [](const Visit& visit) {
              FImportFromCache dialog;
-             dialog.lvCache()->setObjectName(QStringLiteral("lvCache"));
-             dialog.lvSelected()->setObjectName(QStringLiteral("lvSelected"));
              visit(dialog);
          },
-         {"Filter:", "Apply", "Include Banned Keywords", "lvCache", "Select All", "Clear All",
+         {"txtFilter", "Apply", "Include Banned Keywords", "lvCache", "Select All", "Clear All",
           "Pick ->", "<- Undo", "lvSelected", "OK", "Cancel"}},
         // OK waits for a rank, so neither Tab nor Enter reaches it yet.
         {"FMoveToGroup with rank", picker(true, false), QStringList{"tv", "Who Knows?", "Cancel"},
@@ -227,7 +221,6 @@ std::vector<Case> cases()
         {"InputBox",
          [](const Visit& visit) {
              InputBox dialog;
-             dialog.txtValue()->setObjectName(QStringLiteral("txtValue"));
              dialog.init(QStringLiteral("Quintara Keywords"), QStringLiteral("Name:"),
                          QStringLiteral("fruit"));
              visit(dialog);

@@ -27,6 +27,7 @@
 #include "engine/platform/SqlConnection.h"
 #include "engine/research/Scripting.h"
 #include "tests/app/shell/ShellTestPage.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 using zentrel::CRegistry;
@@ -352,12 +353,15 @@ TEST(FMainEngine, RealPagesAndCtrlTabFromTheGrid)
     ASSERT_NE(candidates, nullptr);
     EXPECT_NE(dynamic_cast<KWPageHost*>(window.page(Tab::KWs)), nullptr);
     EXPECT_NE(dynamic_cast<KWPageHost*>(window.page(Tab::Banned)), nullptr);
-    EXPECT_EQ(candidates->kwPage()->PageType(), 0);
+    EXPECT_EQ(testsupport::child<ucKW>(candidates, "kwPage")->PageType(), 0);
 
     QTest::mouseClick(window.panel(1), Qt::LeftButton);
     ASSERT_EQ(window.currentPage(), Tab::Raw);
-    candidates->kwPage()->lv()->setFocus();
-    QTest::keyClick(candidates->kwPage()->lv(), Qt::Key_Tab, Qt::ControlModifier);
+    testsupport::child<KWGridView>(testsupport::child<ucKW>(candidates, "kwPage"), "lv")
+        ->setFocus();
+    QTest::keyClick(
+        testsupport::child<KWGridView>(testsupport::child<ucKW>(candidates, "kwPage"), "lv"),
+        Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(window.currentPage(), Tab::KWs);
     EXPECT_TRUE(window.panel(1)->text().startsWith(QStringLiteral("Awaiting for rank: 0")));
     window.close();

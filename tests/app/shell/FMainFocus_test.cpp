@@ -18,6 +18,7 @@
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
 #include "engine/database/MParser.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -61,16 +62,16 @@ struct Window {
     ucKW* kwPage(int number) const
     {
         auto* host = dynamic_cast<KWPageHost*>(window.page(number));
-        return host != nullptr ? host->kwPage() : nullptr;
+        return host != nullptr ? testsupport::child<ucKW>(host, "kwPage") : nullptr;
     }
     void clickTab(int number)
     {
-        QTabBar* ts = window.ts();
+        QTabBar* ts = testsupport::child<QTabBar>(window, "ts");
         QTest::mouseClick(ts, Qt::LeftButton, {}, ts->tabRect(number - 1).center());
     }
     void wheelTabs(int steps) // a positive step goes to the tab on the left
     {
-        QTabBar* ts = window.ts();
+        QTabBar* ts = testsupport::child<QTabBar>(window, "ts");
         const QPointF at = ts->tabRect(0).center();
         QWheelEvent wheel(at, ts->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -112,13 +113,16 @@ TEST(FMainFocus, EveryWayOfSwitchingPagesFocusesThePageOnShow)
         route.toCandidates(w);
         const int first = w.window.currentPage();
         if (first == 2) {
-            EXPECT_EQ(QApplication::focusWidget(), w.kwPage(2)->lv()) << route.name;
+            EXPECT_EQ(QApplication::focusWidget(),
+                      testsupport::child<KWGridView>(w.kwPage(2), "lv"))
+                << route.name;
         }
         route.toKeywords(w);
         ASSERT_EQ(w.window.currentPage(), Tab::KWs) << route.name;
-        EXPECT_EQ(w.window.ts()->currentIndex(), 2) << route.name;
+        EXPECT_EQ(testsupport::child<QTabBar>(w.window, "ts")->currentIndex(), 2) << route.name;
         EXPECT_FALSE(w.window.pageWidget(Tab::KWs)->isHidden()) << route.name;
-        EXPECT_EQ(QApplication::focusWidget(), w.kwPage(3)->lv()) << route.name;
+        EXPECT_EQ(QApplication::focusWidget(), testsupport::child<KWGridView>(w.kwPage(3), "lv"))
+            << route.name;
     }
 }
 
@@ -127,7 +131,7 @@ TEST(FMainFocus, TheWheelOverTheTabsMovesThePageWithTheTab)
     Window w;
     w.clickTab(Tab::KWs);
     w.wheelTabs(1);
-    EXPECT_EQ(w.window.ts()->currentIndex(), 1);
+    EXPECT_EQ(testsupport::child<QTabBar>(w.window, "ts")->currentIndex(), 1);
     EXPECT_EQ(w.window.currentPage(), Tab::Raw);
     EXPECT_FALSE(w.window.pageWidget(Tab::Raw)->isHidden());
     EXPECT_TRUE(w.window.pageWidget(Tab::KWs)->isHidden());
@@ -140,8 +144,9 @@ TEST(FMainFocus, KeysActOnThePageOnShowOnly)
     w.clickTab(Tab::Raw);
     ucKW* candidates = w.kwPage(2);
     candidates->selectRows({0});
-    candidates->lv()->selectionModel()->setCurrentIndex(candidates->model()->index(0, 0),
-                                                        QItemSelectionModel::NoUpdate);
+    testsupport::child<KWGridView>(candidates, "lv")
+        ->selectionModel()
+        ->setCurrentIndex(candidates->model()->index(0, 0), QItemSelectionModel::NoUpdate);
     w.clickTab(Tab::KWs);
     ucKW* keywords = w.kwPage(3);
     ASSERT_EQ(keywords->model()->rowCount(), 1);

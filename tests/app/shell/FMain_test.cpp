@@ -24,6 +24,7 @@
 #include "app/shell/ucHelp.h"
 #include "engine/platform/CRegistry.h"
 #include "tests/app/shell/ShellTestPage.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 using zentrel::CRegistry;
@@ -54,7 +55,7 @@ struct Shell {
 
     void clickTab(int number)
     {
-        QTabBar* ts = window->ts();
+        QTabBar* ts = testsupport::child<QTabBar>(window, "ts");
         QTest::mouseClick(ts, Qt::LeftButton, {}, ts->tabRect(number - 1).center());
     }
 
@@ -109,7 +110,7 @@ TEST(FMain, AWindowGivenNoPagesIsToldAndDoesNotLoad)
 TEST(FMain, SixTabsInOrderWithTheHelpPageOnShow)
 {
     Shell shell;
-    QTabBar* ts = shell.window->ts();
+    QTabBar* ts = testsupport::child<QTabBar>(shell.window, "ts");
     ASSERT_EQ(ts->count(), 6);
     const QStringList captions = {"How To", "Candidates", "Keywords",
                                   "Groups", "Banned",     "Downloading"};
@@ -135,11 +136,17 @@ TEST(FMain, HelpPageShowsTheProgramsPage)
     Shell shell;
     auto* help = dynamic_cast<ucHelp*>(shell.window->page(Tab::Help));
     ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->wb()->toPlainText().contains(QStringLiteral("How it works")));
-    EXPECT_TRUE(help->wb()->toPlainText().contains(QStringLiteral("Quintara Keywords 4.11")));
+    EXPECT_TRUE(testsupport::child<QTextBrowser>(help, "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("How it works")));
+    EXPECT_TRUE(testsupport::child<QTextBrowser>(help, "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("Quintara Keywords 4.11")));
     help->init(nullptr, nullptr, nullptr); // repeated init does nothing
     help->init(nullptr, nullptr, nullptr);
-    EXPECT_TRUE(help->wb()->toPlainText().contains(QStringLiteral("How it works")));
+    EXPECT_TRUE(testsupport::child<QTextBrowser>(help, "wb")
+                    ->toPlainText()
+                    .contains(QStringLiteral("How it works")));
 }
 
 TEST(FMain, MenusEnabledPerPage)
@@ -171,7 +178,7 @@ TEST(FMain, MenusEnabledPerPage)
 TEST(FMain, UnknownTabKeyHidesEveryPage)
 {
     Shell shell;
-    shell.window->ts()->setTabData(2, QStringLiteral("kws"));
+    testsupport::child<QTabBar>(shell.window, "ts")->setTabData(2, QStringLiteral("kws"));
     shell.clickTab(Tab::KWs);
     EXPECT_EQ(shell.window->currentPage(), Tab::None);
     for (int i = 1; i <= 6; ++i)
@@ -249,7 +256,7 @@ TEST(FMain, CtrlTabWrapsRound)
 
     QTest::keyClick(shell.window.get(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(shell.window->currentPage(), Tab::Downloading);
-    EXPECT_EQ(shell.window->ts()->currentIndex(), 5);
+    EXPECT_EQ(testsupport::child<QTabBar>(shell.window, "ts")->currentIndex(), 5);
     QTest::keyClick(shell.window.get(), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(shell.window->currentPage(), Tab::Help);
     QTest::keyClick(shell.window.get(), Qt::Key_Tab, Qt::ControlModifier);
@@ -264,7 +271,7 @@ TEST(FMain, StatusPanels)
     shell.window->show();
     QTest::mouseClick(shell.window->panel(1), Qt::LeftButton);
     EXPECT_EQ(shell.window->currentPage(), Tab::Raw);
-    EXPECT_EQ(shell.window->ts()->currentIndex(), 1);
+    EXPECT_EQ(testsupport::child<QTabBar>(shell.window, "ts")->currentIndex(), 1);
     QTest::mouseClick(shell.window->panel(2), Qt::LeftButton);
     EXPECT_EQ(shell.window->currentPage(), Tab::Downloading);
     QTest::mouseClick(shell.window->panel(3), Qt::LeftButton);
@@ -416,18 +423,19 @@ TEST(FAbout, TextAndLinks)
     BrowserRecorder browser;
     FAbout about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Quintara Keywords"));
-    const QStringList lines = about.lblName()->text().split(QStringLiteral("\r\n"));
+    const QStringList lines =
+        testsupport::child<QLabel>(about, "lblName")->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines.at(0), QStringLiteral("Quintara Keywords Version 4.11"));
     EXPECT_TRUE(lines.at(1).isEmpty());
     EXPECT_FALSE(lines.at(2).isEmpty());
     EXPECT_TRUE(lines.at(4).isEmpty());
-    EXPECT_EQ(about.lblName()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(testsupport::child<QLabel>(about, "lblName")->textFormat(), Qt::PlainText);
 
     about.show();
-    QTest::mouseClick(about.lblVisitBRVSoft(), Qt::RightButton);
-    QTest::mouseClick(about.lblVisitBRVSoft(), Qt::LeftButton);
-    QTest::mouseDClick(about.Image1(), Qt::LeftButton);
+    QTest::mouseClick(testsupport::child<QLabel>(about, "lblVisitBRVSoft"), Qt::RightButton);
+    QTest::mouseClick(testsupport::child<QLabel>(about, "lblVisitBRVSoft"), Qt::LeftButton);
+    QTest::mouseDClick(testsupport::child<QLabel>(about, "Image1"), Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return browser.opened().size() == 2; }));
     EXPECT_EQ(browser.opened(),
               (QStringList{"http://www.brovantsoftware.com",
@@ -436,9 +444,10 @@ TEST(FAbout, TextAndLinks)
     QTest::keyClick(&about, Qt::Key_Escape);
     EXPECT_FALSE(about.isVisible());
     about.show();
-    EXPECT_EQ(about.lblName()->text().split(QStringLiteral("\r\n")).first(),
-              QStringLiteral("Quintara Keywords Version 4.11"));
-    about.cmdOK()->click();
+    EXPECT_EQ(
+        testsupport::child<QLabel>(about, "lblName")->text().split(QStringLiteral("\r\n")).first(),
+        QStringLiteral("Quintara Keywords Version 4.11"));
+    testsupport::child<QPushButton>(about, "cmdOK")->click();
     EXPECT_FALSE(about.isVisible());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/ucHelp.h"
+#include "tests/support/Child.h"
 
 // The pictures of the help page and the user's guide are real pictures (made by
 // scripts/make-guide-pictures), not empty boxes or wireframes.
@@ -29,8 +30,10 @@ TEST(HelpPictures, EveryPictureIsAPictureWithColours)
 TEST(HelpPictures, TheHelpPageShowsTheWorkflowAtItsOwnSize)
 {
     ucHelp help;
-    const QVariant picture = help.wb()->document()->resource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("qrc:/html/vx-workflow.gif")));
+    const QVariant picture = testsupport::child<QTextBrowser>(help, "wb")
+                                 ->document()
+                                 ->resource(QTextDocument::ImageResource,
+                                            QUrl(QStringLiteral("qrc:/html/vx-workflow.gif")));
     const QImage image = picture.value<QImage>();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QImage(QStringLiteral(":/html/vx-workflow.gif")).size());

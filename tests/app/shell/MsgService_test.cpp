@@ -17,6 +17,7 @@
 #include "app/shell/MMisc.h"
 #include "app/shell/MsgScript.h"
 #include "app/shell/MsgService.h"
+#include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
 
@@ -113,10 +114,10 @@ TEST(MsgService, RealInputBoxReturnsTextOrEmptyOnCancel)
 {
     QString prompt;
     onModal<InputBox>([&](InputBox* box) {
-        prompt = box->lblPrompt()->text();
-        EXPECT_EQ(box->lblPrompt()->textFormat(), Qt::PlainText);
+        prompt = testsupport::child<QLabel>(box, "lblPrompt")->text();
+        EXPECT_EQ(testsupport::child<QLabel>(box, "lblPrompt")->textFormat(), Qt::PlainText);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Quintara Keywords"));
-        box->txtValue()->setText(QStringLiteral("red widgets"));
+        testsupport::child<QLineEdit>(box, "txtValue")->setText(QStringLiteral("red widgets"));
         box->accept();
     });
     EXPECT_EQ(MsgService::askInput(nullptr, QStringLiteral("Type keyword.")),
@@ -157,7 +158,8 @@ TEST(FSingleTimeMsg, CloseBoxHidesAndKeepsTheCheckBox)
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(form.chkDontShowAgain()->isChecked());
 
-    onModal<FSingleTimeMsg>([](FSingleTimeMsg* shown) { shown->cmdOK()->click(); });
+    onModal<FSingleTimeMsg>(
+        [](FSingleTimeMsg* shown) { testsupport::child<QPushButton>(shown, "cmdOK")->click(); });
     form.exec();
     EXPECT_FALSE(form.isVisible());
 }
@@ -167,7 +169,7 @@ TEST(FSingleTimeMsg, ServiceReturnsTheCheckBox)
     onModal<FSingleTimeMsg>([](FSingleTimeMsg* shown) {
         EXPECT_EQ(shown->lblMessage()->text(), QStringLiteral("moved <i>"));
         shown->chkDontShowAgain()->setChecked(true);
-        shown->cmdOK()->click();
+        testsupport::child<QPushButton>(shown, "cmdOK")->click();
     });
     EXPECT_TRUE(MsgService::showSingleTime(nullptr, QStringLiteral("moved <i>")));
 

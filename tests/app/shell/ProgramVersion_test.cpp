@@ -8,6 +8,7 @@
 #include "app/shell/MMain.h"
 #include "engine/platform/Folders.h"
 #include "tests/engine/research/QStringPrinter.h"
+#include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
 // The About box and the log's version line show the one version the build sets, which is the
@@ -26,7 +27,8 @@ TEST(ProgramVersion, TheAboutBoxAndTheLogShowTheBuildsVersion)
               QStringLiteral(ZENTREL_VERSION));
 
     const FAbout about;
-    EXPECT_EQ(about.lblName()->text().section(QStringLiteral("\r\n"), 0, 0),
-              QStringLiteral("Quintara Keywords Version ") + logged.captured(1) + u'.' +
-                  logged.captured(2));
+    EXPECT_EQ(
+        testsupport::child<QLabel>(about, "lblName")->text().section(QStringLiteral("\r\n"), 0, 0),
+        QStringLiteral("Quintara Keywords Version ") + logged.captured(1) + u'.' +
+            logged.captured(2));
 }
