@@ -3,12 +3,12 @@
 #include <QUrl>
 
 #include "app/shell/DesktopBrowser.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
 #include "app/shell/ProgramSettings.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CRegistry.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 using zentrel::CRegistry;
@@ -81,7 +81,8 @@ void MMisc::OpenSERForKW(const QString& kw, int se, const std::shared_ptr<zentre
             throw ZError(zentrel::kUnexpected,
                          QStringLiteral("Cannot start the browser for '%1'.").arg(url), kSource);
     } catch (const std::exception& error) {
-        LoggingGuard(LoggingGuard::writerOf(log), 4, kSource, LoggingGuard::kUnexpected)
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(log), 4, kSource,
+                              zentrel::LoggingGuard::kUnexpected)
             .write(error);
     }
 }
