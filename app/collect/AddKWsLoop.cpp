@@ -7,12 +7,12 @@
 #include "app/collect/CollectOwner.h"
 #include "app/keywords/FAddKWs.h"
 #include "app/shell/DatabaseWork.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CDataNode.h"
+#include "engine/platform/LoggingGuard.h"
 
 namespace {
 
@@ -147,7 +147,8 @@ AddKWsLoop::Addition AddKWsLoop::store(const FAddKWs& dialog, Source source)
         added.rejected.reset();
         if (cancelled)
             return added;
-        LoggingGuard(LoggingGuard::writerOf(m_services.log()), 4, commandSource(source))
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_services.log()), 4,
+                              commandSource(source))
             .write(error);
         MsgService::showMsg(m_owner.Window(),
                             QStringLiteral("Cannot store the keywords. ") + error.description(),

@@ -16,12 +16,12 @@
 #include <QVBoxLayout>
 
 #include "app/collect/CacheKWListModel.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMinMaxInfo.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
 #include "engine/database/CacheImportQuery.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 namespace {
@@ -340,8 +340,8 @@ void FImportFromCache::reject()
     QDialog::reject();
 }
 
-LoggingGuard FImportFromCache::guard(int level, const QString& operation) const
+zentrel::LoggingGuard FImportFromCache::guard(int level, const QString& operation) const
 {
-    return LoggingGuard(LoggingGuard::writerOf(m_log), level, kTypeName + operation,
-                        LoggingGuard::kUnexpected);
+    return zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_log), level,
+                                 kTypeName + operation, zentrel::LoggingGuard::kUnexpected);
 }

@@ -8,13 +8,16 @@
 #include "engine/platform/SqlDatabase.h"
 
 class CacheKWListModel;
-class LoggingGuard;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
 class QTreeView;
+
+namespace zentrel {
+class LoggingGuard;
+} // namespace zentrel
 
 // "Import From Database": the user filters the cache's keywords by words, picks the wanted ones
 // into a second list and confirms. The dialog stores nothing; its caller imports PickedKWs().
@@ -58,7 +61,7 @@ private:
     void moveSelected(QTreeView* from, CacheKWListModel* source, CacheKWListModel* target,
                       const QString& operation);
     void showContextMenu(QTreeView* list, const QPoint& position);
-    LoggingGuard guard(int level, const QString& operation) const;
+    zentrel::LoggingGuard guard(int level, const QString& operation) const;
 
     zentrel::CLogPtr m_log;
     zentrel::SqlDatabasePtr m_projectDB;

@@ -14,12 +14,12 @@
 #include "app/collect/MMisc.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/PickedRow.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMinMaxInfo.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
 #include "engine/database/DBaser.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 FMoveToGroup::FMoveToGroup(QWidget* parent)
@@ -112,8 +112,8 @@ bool FMoveToGroup::ShowPicker(const QString& FormCaption, const QString& FormDes
         return pick(FormCaption, FormDescription, PickRank, PickedItem, MoveGroupMode,
                     HiddenGroupId, PickedRank);
     } catch (const std::exception& error) {
-        LoggingGuard(LoggingGuard::writerOf(m_services), 0,
-                     QStringLiteral("FMoveToGroup.ShowPicker"))
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_services), 0,
+                              QStringLiteral("FMoveToGroup.ShowPicker"))
             .write(error);
         return false;
     }

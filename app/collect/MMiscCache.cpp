@@ -5,7 +5,6 @@
 #include "app/collect/EngineParts.h"
 #include "app/collect/FImportFromCache.h"
 #include "app/collect/MMisc.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
@@ -13,6 +12,7 @@
 #include "engine/database/CacheImportQuery.h"
 #include "engine/platform/CDataNode.h"
 #include "engine/platform/CKeyedCollection.h"
+#include "engine/platform/LoggingGuard.h"
 
 using zentrel::CLogPtr;
 using zentrel::Scripting;
@@ -42,8 +42,9 @@ bool importPicked(zentrel::DBaser& dbaser, const QStringList& picked)
 void MMisc::ImportFromCache(const CLogPtr& Log, Scripting& Scripting,
                             CollectOwner& OwnerForm) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4,
-                             QStringLiteral("MMisc.ImportFromCache"), LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportFromCache"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString filter =
             AskInput(StringTable::text(kAskFilter), StringTable::text(kAskFilterTitle)).trimmed();

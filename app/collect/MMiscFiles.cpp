@@ -5,12 +5,12 @@
 #include "app/collect/EngineParts.h"
 #include "app/collect/KWFileLoader.h"
 #include "app/collect/MMisc.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
 #include "engine/platform/CFileUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/research/CSEContacter.h"
 #include "engine/research/Scripting.h"
 
@@ -66,8 +66,9 @@ bool isPageFile(const QString& path)
 
 void MMisc::PasteKWs(CollectOwner& OwnerForm, const CLogPtr& Log, Scripting& Scripting) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.PasteKWs"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.PasteKWs"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString text = GetClipboardKWs();
         if (text.isEmpty()) {
@@ -82,8 +83,9 @@ void MMisc::PasteKWs(CollectOwner& OwnerForm, const CLogPtr& Log, Scripting& Scr
 
 void MMisc::AddKeywords(const CLogPtr& Log, Scripting& Scripting, CollectOwner& OwnerForm) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.AddKeywords"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.AddKeywords"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         AddKWsLoop(OwnerForm, Log, EngineParts::DBaser(Scripting))
             .Run(AddKWsLoop::Source::ByHand, {});
@@ -92,8 +94,9 @@ void MMisc::AddKeywords(const CLogPtr& Log, Scripting& Scripting, CollectOwner& 
 
 void MMisc::ImportKWs(const CLogPtr& Log, Scripting& Scripting, CollectOwner& OwnerForm) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.ImportKWs"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportKWs"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString path = chooseExistingFile(
             OwnerForm, Scripting, QStringLiteral("Import Keywords"), kKeywordFileFilter);
@@ -114,9 +117,9 @@ void MMisc::ImportKWs(const CLogPtr& Log, Scripting& Scripting, CollectOwner& Ow
 void MMisc::ImportFromLocalPage(CollectOwner& OwnerForm, const CLogPtr& Log,
                                 Scripting& Scripting) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4,
-                             QStringLiteral("MMisc.ImportFromLocalPage"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportFromLocalPage"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString path = chooseExistingFile(
             OwnerForm, Scripting, QStringLiteral("Import Keywords from Local Page"), kPageFilter);

@@ -5,11 +5,11 @@
 #include "app/collect/EngineParts.h"
 #include "app/collect/MMisc.h"
 #include "app/collect/WebAddress.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "engine/platform/CKeyedCollection.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/research/CSEContacter.h"
 #include "engine/research/Scripting.h"
 #include "engine/research/enSE.h"
@@ -43,8 +43,9 @@ bool looksLikeAddress(const QString& answer, int message)
 
 void MMisc::ImportFromURL(const CLogPtr& Log, Scripting& Scripting) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.ImportFromURL"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportFromURL"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString answer = askTrimmed(kAskPage);
         if (answer.isEmpty() || !looksLikeAddress(answer, kInvalidURL))
@@ -55,8 +56,9 @@ void MMisc::ImportFromURL(const CLogPtr& Log, Scripting& Scripting) noexcept
 
 void MMisc::ImportFromSite(const CLogPtr& Log, Scripting& Scripting) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4, QStringLiteral("MMisc.ImportFromSite"),
-                             LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportFromSite"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString answer = askTrimmed(kAskSite);
         if (answer.isEmpty() || !looksLikeAddress(answer, kInvalidSite))
@@ -73,8 +75,9 @@ void MMisc::ImportFromSite(const CLogPtr& Log, Scripting& Scripting) noexcept
 
 void MMisc::ImportFromGoogle(const CLogPtr& Log, Scripting& Scripting) noexcept
 {
-    const LoggingGuard guard(LoggingGuard::writerOf(Log), 4,
-                             QStringLiteral("MMisc.ImportFromGoogle"), LoggingGuard::kUnexpected);
+    const zentrel::LoggingGuard guard(zentrel::LoggingGuard::writerOf(Log), 4,
+                                      QStringLiteral("MMisc.ImportFromGoogle"),
+                                      zentrel::LoggingGuard::kUnexpected);
     guard.run([&] {
         const QString answer = askTrimmed(kAskPagesByKeyword);
         if (!answer.isEmpty())

@@ -14,11 +14,11 @@
 #include "app/collect/DLoadTexts.h"
 #include "app/shell/DesktopBrowser.h"
 #include "app/shell/FMain.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/StatusPanel.h"
 #include "app/shell/StringTable.h"
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/CDownloader.h"
 #include "engine/research/CSEContacter.h"
@@ -221,7 +221,7 @@ std::int32_t ucDLoad::runningNumber() const
 
 void ucDLoad::moDownloader_StartDownload(const QString& Cookie, const QString& Page)
 {
-    guard(kStartSource).run([&] {
+    guard(kStartSource).runCatchingAll([&] {
         m_current->addStarted(Cookie, Page);
         showCurrentTotals();
     });
@@ -230,7 +230,7 @@ void ucDLoad::moDownloader_StartDownload(const QString& Cookie, const QString& P
 void ucDLoad::moDownloader_Complete(const QString& Cookie, const QString&, bool IsSuccess,
                                     std::int32_t ErrNumber, const QString& ErrDescription)
 {
-    guard(kCompleteSource).run([&] {
+    guard(kCompleteSource).runCatchingAll([&] {
         const std::optional<std::int32_t> found = m_current->numberOfCookie(Cookie);
         if (!found) {
             writeLog(0, QStringLiteral("Did not find in collection '%1'. ").arg(Cookie), 5,
@@ -365,7 +365,7 @@ void ucDLoad::mnuBrowse_Click()
 
 void ucDLoad::mnuCrawlFromSite_Click()
 {
-    guard(kCrawlSource).run([&] {
+    guard(kCrawlSource).runCatchingAll([&] {
         const QString site = DLoadTexts::SiteToCrawl(m_rememberedURL);
         if (site.isEmpty() || !m_links.crawl)
             return;
@@ -394,11 +394,13 @@ void ucDLoad::copyText(const QString& text)
 }
 
 // An error of a downloader event or a command ends it as one entry at level 4.
-LoggingGuard ucDLoad::guard(const QString& source) const
+zentrel::LoggingGuard ucDLoad::guard(const QString& source) const
 {
-    return LoggingGuard([this](std::int32_t number, const QString& text, int level,
-                               const QString& where) { writeLog(number, text, level, where); },
-                        4, source, LoggingGuard::kUnexpected);
+    return zentrel::LoggingGuard(
+        [this](std::int32_t number, const QString& text, int level, const QString& where) {
+            writeLog(number, text, level, where);
+        },
+        4, source, zentrel::LoggingGuard::kUnexpected);
 }
 
 void ucDLoad::writeLog(qint64 number, const QString& text, int level, const QString& source) const

@@ -11,7 +11,6 @@
 #include "app/shell/IVXPage.h"
 
 class DLoadListModel;
-class LoggingGuard;
 class QLabel;
 class QListView;
 class QMenu;
@@ -21,6 +20,7 @@ class StatusPanel;
 namespace zentrel {
 class CDownloader;
 class CLog;
+class LoggingGuard;
 } // namespace zentrel
 
 // The downloads page: the engine's running downloads and the pages that finished, newest first,
@@ -86,7 +86,7 @@ private:
     static QString GetSelectedItem(const QListView* list);
     void browse(const QString& address, const QString& source);
     static void copyText(const QString& text);
-    LoggingGuard guard(const QString& source) const;
+    zentrel::LoggingGuard guard(const QString& source) const;
     void writeLog(qint64 number, const QString& text, int level, const QString& source) const;
 
     DLoadListModel* m_current;

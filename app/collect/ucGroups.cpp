@@ -19,9 +19,9 @@
 #include "app/keywords/PickedRow.h"
 #include "app/keywords/ucKW.h"
 #include "app/shell/CSplitter.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/StringTable.h"
 #include "engine/database/DBaser.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/Scripting.h"
 
@@ -138,7 +138,7 @@ template <class F> void ucGroups::guarded(int level, const QString& source, F&& 
         if (m_services)
             m_services->Write(number, text, entryLevel, where);
     };
-    LoggingGuard(write, level, source).run(std::forward<F>(command));
+    zentrel::LoggingGuard(write, level, source).runCatchingAll(std::forward<F>(command));
 }
 
 // ---- page interface ---------------------------------------------------------------------------
@@ -217,7 +217,8 @@ void ucGroups::Finalize()
         m_services = nullptr;
         m_own.store.reset();
     } catch (...) {
-        // ignored
+        // The page lets go of the engine whatever fails, or the program could not end or
+        // open another project.
     }
 }
 

@@ -127,6 +127,7 @@ bool CL::Do1(const QString& Category, const zentrel::CAttributes& o, QString& Fa
                              QStringLiteral("&value=") + MMisc::EscapeURLPart(text);
         return post(body.toUtf8(), FalseCouse);
     } catch (const std::exception&) {
+        // A report that cannot be made is a failed send, as a refused one is.
         return false;
     }
 }

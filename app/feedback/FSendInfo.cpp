@@ -173,6 +173,7 @@ void FSendInfo::end()
     try {
         zentrel::CUtilities::RemoveTempFolder();
     } catch (const std::exception&) {
+        // A folder left behind must not keep the program from ending.
     }
     emit EndProgram();
 }

@@ -104,6 +104,7 @@ Opened openReadOnly(const QString& fileName, const QString& schema, Clock::time_
                        4, QStringLiteral("FSendInfo.BuildParams"));
         return {};
     } catch (const std::exception&) {
+        // A file that is no database leaves the counts out; the survey is still sent.
         return {nullptr, true};
     }
 }
@@ -134,6 +135,7 @@ void SurveyStatistics::Add(zentrel::CAttributes& record, const std::shared_ptr<z
         db->AttachByObjects(log, project.database, cache.database, zentrel::CUtilities::NewName(),
                             zentrel::CUtilities::NewName());
     } catch (const std::exception&) {
+        // Without the database object the survey goes without counts rather than not at all.
         return;
     }
     if (project.database) {
@@ -150,11 +152,13 @@ void SurveyStatistics::Add(zentrel::CAttributes& record, const std::shared_ptr<z
         try {
             cacheRows = db->CacheSize();
         } catch (const std::exception&) {
+            // Left out rather than sent as 0; the database object has logged it.
         }
     }
     try {
         db->Finalize();
     } catch (const std::exception&) {
+        // The counts are read: a close that fails must not keep the survey from being sent.
     }
     if (cacheRows)
         record.Add(QStringLiteral("cc"), *cacheRows);

@@ -280,7 +280,8 @@ zentrel::CKeyedCollection FAddKWs::SplitKWs(const QString& text)
         try {
             kws.Add(piece, piece);
         } catch (...) {
-            // skipped, as a repeated key is
+            // A line the list refuses is left out, as a repeated one is; the other lines still
+            // go in.
         }
     }
     return kws;

@@ -17,8 +17,8 @@
 #include "app/keywords/KWReport.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/TextLinesView.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/WaitCursor.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
 
@@ -160,8 +160,8 @@ void FExportParams::connectControls()
     connect(m_cmdCancel, &QPushButton::clicked, this, &FExportParams::reject);
     connect(m_cmdCopy, &QPushButton::clicked, this, &FExportParams::Copy);
     connect(m_cmdReport, &QPushButton::clicked, this, [this] {
-        LoggingGuard(LoggingGuard::writerOf(m_log), 4,
-                     QStringLiteral("FExportParams.cmdReport_Click"))
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_log), 4,
+                              QStringLiteral("FExportParams.cmdReport_Click"))
             .run([this] { Report(); });
     });
 }
@@ -211,10 +211,10 @@ void FExportParams::RefreshPreview()
     try {
         m_preview = KWExportText::build(m_table, current);
         m_txtPreview->setText(m_preview);
-    } catch (const std::exception& e) {
-        if (m_log)
-            m_log->Write(0, QString::fromLocal8Bit(e.what()), 0,
-                         QStringLiteral("FExportParams.RefreshPreview"));
+    } catch (const std::exception& error) {
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_log), 0,
+                              QStringLiteral("FExportParams.RefreshPreview"))
+            .write(error);
     }
 }
 

@@ -11,8 +11,8 @@
 #include "app/keywords/KWServices.h"
 #include "app/keywords/KWStore.h"
 #include "app/keywords/MConst.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MsgService.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 KWExportTable KWExporter::AllTable(KWStore& store, KWPageType pageType, int groupId)
@@ -127,7 +127,8 @@ void KWExporter::save(const QString& text, KWServices& services, QWidget* parent
             services.WriteFile(fileName, text);
             return;
         } catch (const zentrel::ZError& e) {
-            LoggingGuard(LoggingGuard::writerOf(&services), 4, QStringLiteral("ucKW.ExportWords"))
+            zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(&services), 4,
+                                  QStringLiteral("ucKW.ExportWords"))
                 .write(e);
             if (services.ShowMsg(e.description(), MsgService::RetryCancel |
                                                       MsgService::Exclamation) != KWServices::Retry)

@@ -14,10 +14,10 @@
 #include "app/keywords/KWPattern.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/KWStore.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MsgService.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/WaitCursor.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
 
@@ -241,7 +241,7 @@ bool KWPageCommands::compilePattern(const QString& pattern, std::vector<KWPatter
         out.emplace_back(pattern);
         return true;
     } catch (const zentrel::ZError& error) {
-        LoggingGuard(LoggingGuard::writerOf(m_services), 4, source).write(error);
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_services), 4, source).write(error);
         m_services->ShowMsg(error.description() + QStringLiteral(": ") + pattern,
                             MsgService::Exclamation);
         return false;

@@ -135,7 +135,8 @@ void ucKW::connectStore()
         try {
             RefreshGrid();
         } catch (...) {
-            // cleared silently
+            // The refresh logs its own errors; nothing may leave the page's handler for the
+            // engine that raised the change.
         }
     });
 }
@@ -152,7 +153,8 @@ void ucKW::Finalize()
         m_services = nullptr;
         mpicPanel1 = QIcon();
     } catch (...) {
-        // ignored
+        // The page lets go of the engine whatever fails, or the program could not end or
+        // open another project.
     }
 }
 

@@ -19,7 +19,7 @@
 #include "app/keywords/KWPageType.h"
 #include "app/keywords/KWScore.h"
 #include "app/shell/IVXPage.h"
-#include "app/shell/LoggingGuard.h"
+#include "engine/platform/LoggingGuard.h"
 
 class KWGridModel;
 class KWOwner;
@@ -132,7 +132,7 @@ private:
     void deleteOrBan();
     template <class F> void guarded(int level, const QString& source, F&& command)
     {
-        LoggingGuard(LoggingGuard::writerOf(m_services), level, source)
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_services), level, source)
             .runCatchingAll(std::forward<F>(command));
     }
     template <class F> void onCurrentKeyword(const QString& source, F&& command);

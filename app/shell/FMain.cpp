@@ -15,7 +15,6 @@
 #include "app/shell/EngineSession.h"
 #include "app/shell/FAbout.h"
 #include "app/shell/IVXPage.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMinMaxInfo.h"
 #include "app/shell/MMisc.h"
 #include "app/shell/MainPages.h"
@@ -30,6 +29,7 @@
 #include "engine/database/DBaser.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/Scripting.h"
 
@@ -290,12 +290,9 @@ bool FMain::Form_Load()
         selectTab(Tab::Help);
         mbFirstActivate = true;
         return true;
-    } catch (const zentrel::ZError& error) {
-        LoggingGuard(LoggingGuard::writerOf(m_log), 4, source).write(error);
-        MsgService::showMsg(this, error.description(), MsgService::Exclamation);
     } catch (const std::exception& error) {
-        LoggingGuard(LoggingGuard::writerOf(m_log), 4, source).write(error);
-        MsgService::showMsg(this, QString::fromUtf8(error.what()), MsgService::Exclamation);
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_log), 4, source).write(error);
+        MsgService::showMsg(this, zentrel::LoggingGuard::textOf(error), MsgService::Exclamation);
     }
     return false;
 }
@@ -325,7 +322,7 @@ void FMain::Form_Activate()
         WindowPlacement::restore(*this);
         writeLog(QStringLiteral("Initialized successfullly. "), 5, source);
     } catch (const std::exception& error) {
-        LoggingGuard(LoggingGuard::writerOf(m_log), 4, source).write(error);
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(m_log), 4, source).write(error);
     }
 }
 
@@ -345,13 +342,14 @@ void FMain::Form_Unload()
     try {
         SaveSettings();
     } catch (const std::exception&) {
-        // The remaining steps still run.
+        // The pages and the engine are still let go of, or the program could not end.
     }
     WarningPicture = {};
     mcolPages.forEach([](IVXPage& page) {
         try {
             page.Finalize();
         } catch (const std::exception&) {
+            // The other pages and the engine are still let go of.
         }
     });
     FinalizeEngine();
@@ -359,6 +357,7 @@ void FMain::Form_Unload()
     try {
         zentrel::CUtilities::RemoveTempFolder();
     } catch (const std::exception&) {
+        // A folder left behind must not keep the program from ending.
     }
     writeLog(QStringLiteral("Form_Unload() complete."), 5, source);
     mhMutex.reset();

@@ -120,6 +120,7 @@ bool MMain::CheckComponents(QString& message)
         try {
             created = failingProbe() != order && createProbe(order);
         } catch (const std::exception&) {
+            // A part that fails to start is reported as one that is missing.
             created = false;
         }
         if (!created) {
@@ -220,6 +221,7 @@ std::unique_ptr<FMain> MMain::StartNormal(const Hooks& hooks)
         window->show();
         return window;
     } catch (const std::exception&) {
+        // The start failed: the program ends, as after a refused load.
         return nullptr;
     }
 }
@@ -232,6 +234,7 @@ int MMain::Main(const QStringList& arguments, const Hooks& hooks)
         try {
             log = OpenLog(QStringLiteral("****"));
         } catch (const std::exception&) {
+            // Without its log neither step can run; the setup that called it goes on.
             return 0;
         }
         if (command == u"/install") {

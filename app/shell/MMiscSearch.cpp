@@ -3,10 +3,10 @@
 #include <QUrl>
 
 #include "app/shell/DesktopBrowser.h"
-#include "app/shell/LoggingGuard.h"
 #include "app/shell/MMisc.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/Settings.h"
 #include "engine/platform/ZError.h"
 
@@ -65,7 +65,8 @@ void MMisc::OpenSERForKW(const QString& kw, int se, const std::shared_ptr<zentre
             throw ZError(zentrel::kUnexpected,
                          QStringLiteral("Cannot start the browser for '%1'.").arg(url), kSource);
     } catch (const std::exception& error) {
-        LoggingGuard(LoggingGuard::writerOf(log), 4, kSource, LoggingGuard::kUnexpected)
+        zentrel::LoggingGuard(zentrel::LoggingGuard::writerOf(log), 4, kSource,
+                              zentrel::LoggingGuard::kUnexpected)
             .write(error);
     }
 }

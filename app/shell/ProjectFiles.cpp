@@ -16,6 +16,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/FileIdentity.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 namespace {
@@ -191,10 +192,9 @@ void ProjectFiles::openProjectCommand(bool create)
             return;
         }
         openProject(fileName);
-    } catch (const zentrel::ZError& error) {
-        MsgService::showMsg(m_window, error.description(), MsgService::Exclamation);
     } catch (const std::exception& error) {
-        MsgService::showMsg(m_window, QString::fromUtf8(error.what()), MsgService::Exclamation);
+        MsgService::showMsg(m_window, zentrel::LoggingGuard::textOf(error),
+                            MsgService::Exclamation);
     }
 }
 

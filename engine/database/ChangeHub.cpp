@@ -61,28 +61,25 @@ void ChangeHub::poll()
         return; // the events stay set for the next poll
     // While another program holds a file the next poll tries again.
     const LockWait wait(LockWait::Never);
-    try {
-        if (m_newKWsEvent.isSet()) {
-            // Reset first: a set that arrives during the refresh survives for the next poll.
-            m_newKWsEvent.reset();
-            try {
-                m_owner.refresh();
-            } catch (...) {
-                m_newKWsEvent.set();
-                throw;
+    LoggingGuard(m_owner.log, 4, QStringLiteral("DBaser.moEventTimer_Timer"),
+                 LoggingGuard::kUnexpected)
+        .run([&] {
+            if (m_newKWsEvent.isSet()) {
+                // Reset first: a set that arrives during the refresh survives for the next poll.
+                m_newKWsEvent.reset();
+                try {
+                    m_owner.refresh();
+                } catch (...) {
+                    m_newKWsEvent.set();
+                    throw;
+                }
+                m_owner.newKws();
             }
-            m_owner.newKws();
-        }
-        if (m_newOvertureCountsEvent.isSet()) {
-            m_newOvertureCountsEvent.reset();
-            m_owner.newOvertureCounts();
-        }
-    } catch (const ZError& error) {
-        m_owner.logError(error, QStringLiteral("DBaser.moEventTimer_Timer"));
-    } catch (const std::exception& error) {
-        m_owner.logError(ZError(kUnexpected, QString::fromUtf8(error.what())),
-                         QStringLiteral("DBaser.moEventTimer_Timer"));
-    }
+            if (m_newOvertureCountsEvent.isSet()) {
+                m_newOvertureCountsEvent.reset();
+                m_owner.newOvertureCounts();
+            }
+        });
 }
 
 void ChangeHub::attach(const QString& newKWsEventName, const QString& newOvertureCountsEventName)
@@ -101,6 +98,7 @@ void ChangeHub::close()
         try {
             moEventTimer->setEnabled(false);
         } catch (...) {
+            // The timer goes with the hub all the same; the files must still close.
         }
         moEventTimer.reset();
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/NamedEvent.h"
 #include "engine/platform/ZError.h"
 
@@ -29,7 +30,8 @@ public:
         std::function<void()> refresh;
         std::function<void()> newKws;
         std::function<void()> newOvertureCounts;
-        std::function<void(const ZError& error, const QString& source)> logError;
+        // The log the poll's errors go to.
+        LoggingGuard::Writer log;
     };
 
     explicit ChangeHub(Owner owner);

@@ -180,6 +180,7 @@ private:
         try {
             copies = read(file, announced);
         } catch (...) {
+            // A read that fails hands over nothing, which the refresh takes for no copy.
             copies.reset();
         }
         if (!announced)

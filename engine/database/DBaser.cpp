@@ -66,24 +66,21 @@ DBaser::Busy::~Busy()
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
     , m_files(Folders::binaryFolder())
-    , m_changes(
-          {this, [this] { return m_busy != 0; },
-           [this] {
-               copyEverythingAside();
-               refreshCounts();
-           },
-           [this] { emit NewKws(nullptr, nullptr); },
-           [this] { emit NewOvertureCounts(nullptr, nullptr); },
-           [this](const ZError& error, const QString& source) { logError(error, 4, source); }})
-    , m_dueReads(
-          {[this]() -> const SqlDatabase& { return project(); },
-           [this](const char* name, const std::function<void()>& read) { guarded(name, read); },
-           [this](const std::optional<DueKey>& from, int count) {
-               return uncountedOrMended([&](bool truly) {
-                          return CountStore::withoutCountFrom(project(), from, count, truly);
-                      })
-                   .page;
-           }})
+    , m_changes({this, [this] { return m_busy != 0; },
+                 [this] {
+                     copyEverythingAside();
+                     refreshCounts();
+                 },
+                 [this] { emit NewKws(nullptr, nullptr); },
+                 [this] { emit NewOvertureCounts(nullptr, nullptr); }, logWriter()})
+    , m_dueReads({[this]() -> const SqlDatabase& { return project(); },
+                  [this](const char* name) { return guard(name); },
+                  [this](const std::optional<DueKey>& from, int count) {
+                      return uncountedOrMended([&](bool truly) {
+                                 return CountStore::withoutCountFrom(project(), from, count, truly);
+                             })
+                          .page;
+                  }})
 {
     m_files.setStepNote([this](const QString& step) { emit WorkStep(step); });
 }
@@ -93,25 +90,24 @@ DBaser::~DBaser()
     Finalize();
 }
 
-template <class Work> auto DBaser::guarded(const char* name, Work&& work) -> decltype(work())
+LoggingGuard DBaser::guard(const char* name) const
 {
-    const QString source = QStringLiteral("DBaser.") + QLatin1String(name);
-    try {
-        return work();
-    } catch (const ZError& error) {
-        logError(error, 4, source);
-        throw;
-    } catch (const std::exception& error) {
-        const ZError wrapped(kUnexpected, QString::fromUtf8(error.what()), source);
-        logError(wrapped, 4, source);
-        throw wrapped;
-    }
+    return LoggingGuard(logWriter(), 4, QStringLiteral("DBaser.") + QLatin1String(name),
+                        LoggingGuard::kUnexpected);
+}
+
+LoggingGuard::Writer DBaser::logWriter() const
+{
+    // The log is read when the error comes: it is set after the object is made.
+    return [this](std::int32_t number, const QString& text, int level, const QString& source) {
+        if (m_log)
+            m_log->Write(number, text, level, source);
+    };
 }
 
 void DBaser::logError(const ZError& error, int level, const QString& source) const
 {
-    if (m_log)
-        m_log->Write(error.signedNumber(), error.description(), level, source);
+    LoggingGuard(logWriter(), level, source).write(error);
 }
 
 const SqlDatabase& DBaser::project() const
@@ -315,7 +311,7 @@ void DBaser::OpenProjectDB(const QString& ProjectDBFilename)
 
 void DBaser::CloseDBs()
 {
-    guarded("CloseDBs", [&] {
+    guard("CloseDBs").runPassingOn([&] {
         m_cacheDBFilename.clear();
         m_projectDBFilename.clear();
         m_cacheDBOpened = false;
@@ -341,7 +337,7 @@ void DBaser::Finalize()
 CKeyedCollection DBaser::AddKWsEx(const CKeyedCollection& KWs, CDataNode& Operation,
                                   const CAttributes* Params)
 {
-    const KeywordOptions options = guarded("AddKWsEx", [&] {
+    const KeywordOptions options = guard("AddKWsEx").runPassingOn([&] {
         // A rank without its value is an error only when some keyword passes the rules.
         const bool rankWithoutValue = Params && Params->Exists(QStringLiteral("CS_SET_RANK")) &&
                                       !Params->Exists(QStringLiteral("CS_SET_RANK_TO"));
@@ -381,7 +377,7 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
         interactive.emplace(LockWait::ForUser);
     }
     try {
-        return guarded("AddKWsEx", [&] {
+        return guard("AddKWsEx").runPassingOn([&] {
             const auto filtered = KeywordStore::filter(KeywordParams::texts(KWs));
             const CKeyedCollection rejected = KeywordParams::collectionOf(filtered.rejected);
             if (filtered.accepted.isEmpty())
@@ -425,7 +421,7 @@ CKeyedCollection DBaser::StoreKWs(const CKeyedCollection& KWs, CDataNode& Operat
 
 void DBaser::KWsStored(const KeywordOptions& Options)
 {
-    guarded("AddKWsEx", [&] {
+    guard("AddKWsEx").runPassingOn([&] {
         if (!Options.rank)
             m_changes.signalNewKws();
         else if (m_owner)
@@ -441,15 +437,18 @@ CKeyedCollection DBaser::AddKWs(const CKeyedCollection& KWs, CDataNode& Operatio
 bool DBaser::UpdateKW(const QString& KW)
 {
     try {
-        return guarded("UpdateKW", [&] { return KeywordStore::updateKW(project(), KW); });
+        return guard("UpdateKW").runPassingOn([&] {
+            return KeywordStore::updateKW(project(), KW);
+        });
     } catch (const ZError&) {
+        // Logged above; the caller takes false for a keyword left as it was.
         return false;
     }
 }
 
 void DBaser::SetRelevancy(const CKeyedCollection& KWs, int Relevancy)
 {
-    guarded("SetRelevancy", [&] {
+    guard("SetRelevancy").runPassingOn([&] {
         if (KWs.Count() == 0)
             return;
         KeywordStore::setRelevancy(project(), KeywordParams::ids(KWs), Relevancy);
@@ -460,7 +459,7 @@ void DBaser::SetRelevancy(const CKeyedCollection& KWs, int Relevancy)
 
 void DBaser::DeleteKWs(const CKeyedCollection& KWs)
 {
-    guarded("DeleteKWs", [&] {
+    guard("DeleteKWs").runPassingOn([&] {
         if (KWs.Count() > 0)
             KeywordStore::deleteKWs(project(), KeywordParams::ids(KWs));
     });
@@ -488,13 +487,13 @@ KeywordTable DBaser::getKWsForGroup(int GroupId, KeywordOptions Options)
 KeywordTable DBaser::getKWsEx(enKWKind Kind, const CAttributes* Params)
 {
     const KeywordOptions options =
-        guarded("getKWsEx", [&] { return KeywordParams::listingOptionsOf(Params); });
+        guard("getKWsEx").runPassingOn([&] { return KeywordParams::listingOptionsOf(Params); });
     return getKWsEx(Kind, options);
 }
 
 KeywordTable DBaser::getKWsEx(enKWKind Kind, const KeywordOptions& Options)
 {
-    return guarded("getKWsEx", [&] {
+    return guard("getKWsEx").runPassingOn([&] {
         KeywordStore::Listing listing;
         listing.kind = Kind;
         listing.limit = Options.all ? -1 : Options.maxCount;
@@ -506,12 +505,12 @@ KeywordTable DBaser::getKWsEx(enKWKind Kind, const KeywordOptions& Options)
 
 int DBaser::GetCount(int i)
 {
-    return guarded("GetCount", [&] { return KeywordStore::count(project(), i); });
+    return guard("GetCount").runPassingOn([&] { return KeywordStore::count(project(), i); });
 }
 
 int DBaser::CacheSize()
 {
-    return guarded("CacheSize", [&] {
+    return guard("CacheSize").runPassingOn([&] {
         return cache()
             .scalar(QStringLiteral("SELECT count(*) FROM %1").arg(cache().qualified("Cache")))
             .toInt();
@@ -527,6 +526,7 @@ QVariant DBaser::NormalizeAllDBkws()
         CountsRefresh::markAll(project());
         transaction.commit();
     } catch (const std::exception&) {
+        // Rolled back: the keywords keep the keys they had and the program goes on with them.
     }
     return {};
 }
@@ -536,7 +536,7 @@ QVariant DBaser::NormalizeAllDBkws()
 int DBaser::AddGroup(const QString& Name, int ParentId)
 {
     bool first = false;
-    const int id = guarded("AddGroup", [&] {
+    const int id = guard("AddGroup").runPassingOn([&] {
         auto guard = project().lock();
         return GroupStore::addGroup(project(), Name, ParentId, first);
     });
@@ -547,23 +547,27 @@ int DBaser::AddGroup(const QString& Name, int ParentId)
 
 void DBaser::RemoveGroup(int Id)
 {
-    guarded("RemoveGroup", [&] { GroupStore::removeGroup(project(), Id); });
+    guard("RemoveGroup").runPassingOn([&] { GroupStore::removeGroup(project(), Id); });
 }
 
 int DBaser::UpdateGroup(int Id, const QString& NewName, std::optional<int> NewParent)
 {
-    guarded("UpdateGroup", [&] { GroupStore::updateGroup(project(), Id, NewName, NewParent); });
+    guard("UpdateGroup").runPassingOn([&] {
+        GroupStore::updateGroup(project(), Id, NewName, NewParent);
+    });
     return 0;
 }
 
 void DBaser::MoveGroup(int GroupId, int NewParentId)
 {
-    guarded("MoveGroup", [&] { GroupStore::moveGroup(project(), GroupId, NewParentId); });
+    guard("MoveGroup").runPassingOn([&] {
+        GroupStore::moveGroup(project(), GroupId, NewParentId);
+    });
 }
 
 void DBaser::AddToGroup(const CKeyedCollection& KWs, int GroupId)
 {
-    guarded("AddToGroup", [&] {
+    guard("AddToGroup").runPassingOn([&] {
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
@@ -574,7 +578,7 @@ void DBaser::AddToGroup(const CKeyedCollection& KWs, int GroupId)
 
 void DBaser::RemoveFromGroup(const CKeyedCollection& KWs, int GroupId)
 {
-    guarded("RemoveFromGroup", [&] {
+    guard("RemoveFromGroup").runPassingOn([&] {
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
@@ -585,7 +589,7 @@ void DBaser::RemoveFromGroup(const CKeyedCollection& KWs, int GroupId)
 
 void DBaser::MoveToGroup(const CKeyedCollection& KWs, int FromGroup, int GroupId)
 {
-    guarded("MoveToGroup", [&] {
+    guard("MoveToGroup").runPassingOn([&] {
         if (KWs.Count() == 0)
             return;
         SqlTransaction transaction(project().connection());
@@ -597,7 +601,7 @@ void DBaser::MoveToGroup(const CKeyedCollection& KWs, int FromGroup, int GroupId
 
 CDataNodes DBaser::GetGroups(const CAttributes* Params)
 {
-    return guarded("GetGroups", [&] {
+    return guard("GetGroups").runPassingOn([&] {
         const bool withCounts = Params && Params->Exists(QStringLiteral("CS_INCLUDE_KWS_COUNT"));
         return GroupStore::groups(project(), withCounts);
     });
@@ -608,7 +612,7 @@ CDataNodes DBaser::GetGroups(const CAttributes* Params)
 void DBaser::AddOvertured(CDataNode& KWs, const QString& OriginatingKW)
 {
     Q_UNUSED(OriginatingKW)
-    guarded("AddOvertured", [&] {
+    guard("AddOvertured").runPassingOn([&] {
         if (KWs.Attributes().Count() == 0)
             return;
         std::vector<std::pair<QString, QVariant>> counts;
@@ -633,7 +637,7 @@ QDateTime DBaser::OverDate(const QString& KW)
 void DBaser::RecalcOverTimes()
 {
     const Busy busy(*this);
-    guarded("RecalcOverTimes", [&] {
+    guard("RecalcOverTimes").runPassingOn([&] {
         auto guard = project().lock();
         // No record of the copies survives an end half-way through.
         CountsRefresh::markAll(project());
@@ -678,7 +682,7 @@ template <class Page> auto DBaser::uncountedOrMended(Page&& page) -> decltype(pa
 
 QStringList DBaser::NotOverturedFirst(int Count)
 {
-    return guarded("get1stNotOvertured", [&] {
+    return guard("get1stNotOvertured").runPassingOn([&] {
         return uncountedOrMended([&](bool truly) {
                    return CountStore::firstWithoutCount(project(), Count, truly);
                })
@@ -693,24 +697,28 @@ QString DBaser::get1stForLookup()
 
 QStringList DBaser::ForLookupFirst(int Count)
 {
-    return guarded("get1stForLookup", [&] { return CountStore::firstForLookup(project(), Count); });
+    return guard("get1stForLookup").runPassingOn([&] {
+        return CountStore::firstForLookup(project(), Count);
+    });
 }
 
 void DBaser::UpdateLookupDate(const QString& KW)
 {
-    guarded("UpdateLookupDate", [&] { CountStore::updateLookupDate(project(), KW); });
+    guard("UpdateLookupDate").runPassingOn([&] { CountStore::updateLookupDate(project(), KW); });
 }
 
 // ---- Lead words ------------------------------------------------------------------------------
 
 QStringList DBaser::GetMostPopularWords()
 {
-    return guarded("GetMostPopularWords", [&] { return LeadWords::mostPopular(getKWs(kwk_kws)); });
+    return guard("GetMostPopularWords").runPassingOn([&] {
+        return LeadWords::mostPopular(getKWs(kwk_kws));
+    });
 }
 
 int DBaser::ImportFromCacheForWord(const QString& Word)
 {
-    return guarded("ImportFromCacheForWord", [&] {
+    return guard("ImportFromCacheForWord").runPassingOn([&] {
         auto guard = project().lock();
         const ConnectionHold held(m_connectionHeld);
         const QStringList found = CacheIndex::keywordsWithWord(project(), Word);

@@ -160,7 +160,9 @@ signals:
     void WorkStep(const QString& step);
 
 private:
-    template <class Work> auto guarded(const char* name, Work&& work) -> decltype(work());
+    // Logs what a call raises under "DBaser." and its name, and passes it on as a ZError.
+    LoggingGuard guard(const char* name) const;
+    LoggingGuard::Writer logWriter() const;
     void logError(const ZError& error, int level, const QString& source) const;
 
     const SqlDatabase& project() const;

@@ -12,13 +12,6 @@ DueReads::DueReads(Owner owner)
 
 DueReads::~DueReads() = default;
 
-template <class Read> auto DueReads::guarded(const char* name, Read&& read) -> decltype(read())
-{
-    decltype(read()) result{};
-    m_owner.guarded(name, [&] { result = read(); });
-    return result;
-}
-
 void DueReads::watch(bool open)
 {
     ++m_opens;
@@ -66,45 +59,50 @@ DueSince DueReads::dueSince(bool counts, const DueStamp& then)
 
 DueStamp DueReads::NotOverturedStamp()
 {
-    return guarded("get1stNotOvertured", [&] { return dueStamp(true); });
+    return m_owner.guard("get1stNotOvertured").runPassingOn([&] { return dueStamp(true); });
 }
 
 DueSince DueReads::NotOverturedSince(const DueStamp& Then)
 {
-    return guarded("get1stNotOvertured", [&] { return dueSince(true, Then); });
+    return m_owner.guard("get1stNotOvertured").runPassingOn([&] { return dueSince(true, Then); });
 }
 
 DuePage DueReads::NotOverturedFrom(const std::optional<DueKey>& From, int Count)
 {
-    return guarded("get1stNotOvertured", [&] { return m_owner.uncountedFrom(From, Count); });
+    return m_owner.guard("get1stNotOvertured").runPassingOn([&] {
+        return m_owner.uncountedFrom(From, Count);
+    });
 }
 
 DueCheck DueReads::NotOverturedDue(const QString& KW)
 {
-    return guarded("get1stNotOvertured",
-                   [&] { return CountStore::withoutCount(m_owner.project(), KW); });
+    return m_owner.guard("get1stNotOvertured").runPassingOn([&] {
+        return CountStore::withoutCount(m_owner.project(), KW);
+    });
 }
 
 DueStamp DueReads::ForLookupStamp()
 {
-    return guarded("get1stForLookup", [&] { return dueStamp(false); });
+    return m_owner.guard("get1stForLookup").runPassingOn([&] { return dueStamp(false); });
 }
 
 DueSince DueReads::ForLookupSince(const DueStamp& Then)
 {
-    return guarded("get1stForLookup", [&] { return dueSince(false, Then); });
+    return m_owner.guard("get1stForLookup").runPassingOn([&] { return dueSince(false, Then); });
 }
 
 DuePage DueReads::ForLookupFrom(const std::optional<DueKey>& From, int Count, double Now)
 {
-    return guarded("get1stForLookup",
-                   [&] { return CountStore::forLookupFrom(m_owner.project(), From, Count, Now); });
+    return m_owner.guard("get1stForLookup").runPassingOn([&] {
+        return CountStore::forLookupFrom(m_owner.project(), From, Count, Now);
+    });
 }
 
 DueCheck DueReads::ForLookupDue(const QString& KW, double Now)
 {
-    return guarded("get1stForLookup",
-                   [&] { return CountStore::forLookup(m_owner.project(), KW, Now); });
+    return m_owner.guard("get1stForLookup").runPassingOn([&] {
+        return CountStore::forLookup(m_owner.project(), KW, Now);
+    });
 }
 
 } // namespace zentrel

@@ -8,6 +8,7 @@
 
 #include "engine/database/DueChanges.h"
 #include "engine/database/DueKeys.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/SqlDatabase.h"
 
 namespace zentrel {
@@ -24,8 +25,8 @@ public:
     struct Owner {
         // The open project database (raises when none is open).
         std::function<const SqlDatabase&()> project;
-        // Runs a read under the owner's guard, which logs what it raises under the name.
-        std::function<void(const char* name, const std::function<void()>& read)> guarded;
+        // The owner's guard of the reads, which logs what they raise under the name.
+        std::function<LoggingGuard(const char* name)> guard;
         // The keywords without a search count from a place on, read after the counts are
         // brought up to date.
         std::function<DuePage(const std::optional<DueKey>& from, int count)> uncountedFrom;
@@ -52,7 +53,6 @@ public:
     void close();
 
 private:
-    template <class Read> auto guarded(const char* name, Read&& read) -> decltype(read());
     DueStamp dueStamp(bool counts);
     DueSince dueSince(bool counts, const DueStamp& then);
 

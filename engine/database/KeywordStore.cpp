@@ -276,6 +276,7 @@ void KeywordStore::normalizeAll(const SqlDatabase& project, const SqlDatabase& c
                 project.execute(QStringLiteral("DELETE FROM project.Keyword WHERE pkKeyword = ?1"),
                                 {id});
             } catch (const ZError&) {
+                // The row keeps its old key; the other rows are still done.
             }
         }
     }
@@ -299,6 +300,7 @@ void KeywordStore::normalizeAll(const SqlDatabase& project, const SqlDatabase& c
             try {
                 cache.execute(remove, {kw});
             } catch (const ZError&) {
+                // The row keeps its old key; the other rows are still done.
             }
         }
     }

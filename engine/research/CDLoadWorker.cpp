@@ -23,6 +23,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/CMessanger.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/TextDecoder.h"
 
@@ -235,7 +236,7 @@ void CDLoadWorker::Run(CKeyedCollectionPtr Data)
                   kSource);
         postFailure(messanger.get(), cookie, error.signedNumber(), error.description(), url);
     } catch (const std::exception& error) {
-        const QString description = QString::fromLocal8Bit(error.what());
+        const QString description = LoggingGuard::textOf(error);
         const auto number = static_cast<std::int32_t>(kUnexpected);
         log.Write(number, description, 4, kSource);
         postFailure(messanger.get(), cookie, number, description, url);

@@ -12,6 +12,7 @@
 #include "engine/EngineMessages.h"
 #include "engine/platform/CThreadLauncher.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ResearchHosts.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/CDLoadWorker.h"
@@ -137,7 +138,7 @@ QString CDownloader::downloadHere(const QString& url, std::int32_t sizeB)
     } catch (const ZError& error) {
         throw startFailure(trimmed, error.number(), error.description());
     } catch (const std::exception& error) {
-        throw startFailure(trimmed, kUnexpected, QString::fromLocal8Bit(error.what()));
+        throw startFailure(trimmed, kUnexpected, LoggingGuard::textOf(error));
     }
 }
 
@@ -275,12 +276,11 @@ void CDownloader::moMessanger_MsgArrived(int Msg, const QVariant& Data, const QS
             throw ZError(kInvalidArgument, QStringLiteral("A download result is malformed. "),
                          kEngineSource);
         handleResult(result);
-    } catch (const ZError& error) {
-        writeLog(error.signedNumber(), error.description(), 0,
-                 QStringLiteral("CDownloader.moMessanger_MsgArrived"));
     } catch (const std::exception& error) {
-        writeLog(static_cast<std::int32_t>(kUnexpected), QString::fromLocal8Bit(error.what()), 0,
-                 QStringLiteral("CDownloader.moMessanger_MsgArrived"));
+        LoggingGuard(LoggingGuard::writerOf(m_log), 0,
+                     QStringLiteral("CDownloader.moMessanger_MsgArrived"),
+                     LoggingGuard::kUnexpected)
+            .write(error);
     }
     startQueued();
 }

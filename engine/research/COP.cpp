@@ -17,6 +17,7 @@
 #include "engine/ComponentRegistration.h"
 #include "engine/database/MParser.h"
 #include "engine/platform/CAttributes.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 
 namespace zentrel {
@@ -315,16 +316,9 @@ void COP::ReadCounts(const QString& html, CAttributes& counts)
 CDataNode COP::Parse(const QString& HTML) const
 {
     CDataNode result;
-    try {
-        ReadCounts(HTML, result.Attributes());
-    } catch (const ZError& error) {
-        if (m_log)
-            m_log->Write(error.signedNumber(), error.description(), 4, QStringLiteral("COP.Parse"));
-    } catch (const std::exception& error) {
-        if (m_log)
-            m_log->Write(static_cast<std::int32_t>(kUnexpected), QString::fromUtf8(error.what()), 4,
-                         QStringLiteral("COP.Parse"));
-    }
+    LoggingGuard(LoggingGuard::writerOf(m_log), 4, QStringLiteral("COP.Parse"),
+                 LoggingGuard::kUnexpected)
+        .run([&] { ReadCounts(HTML, result.Attributes()); });
     return result;
 }
 

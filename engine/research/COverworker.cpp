@@ -58,11 +58,8 @@ void COverworker::Run(CKeyedCollectionPtr Data)
             fetchNext();
             ResearchJob::WaitUntil([this] { return m_done; });
         }
-    } catch (const ZError& error) {
-        m_job.Log(error.signedNumber(), error.description(), 4, kRunSource);
     } catch (const std::exception& error) {
-        m_job.Log(static_cast<std::int32_t>(kUnexpected), QString::fromUtf8(error.what()), 4,
-                  kRunSource);
+        m_job.guard(4, kRunSource).write(error);
     }
     m_job.Finish();
 }
@@ -86,12 +83,8 @@ void COverworker::moDownloader_Complete(const QString& Cookie, const QString& Pa
         if (static_cast<std::uint32_t>(ErrNumber) != objectError(EngineMessages::Offline))
             m_job.Log(ErrNumber, ErrDescription, 4, kHandlerSource);
         m_done = true;
-    } catch (const ZError& error) {
-        m_job.Log(error.signedNumber(), error.description(), 4, kHandlerSource);
-        m_done = true;
     } catch (const std::exception& error) {
-        m_job.Log(static_cast<std::int32_t>(kUnexpected), QString::fromUtf8(error.what()), 4,
-                  kHandlerSource);
+        m_job.guard(4, kHandlerSource).write(error);
         m_done = true;
     }
 }

@@ -18,11 +18,6 @@ const ComponentRegistration registration{"Zentrel.CSECWorker",
                                          [] { return std::make_unique<CSECWorker>(); }};
 
 const QString kHandlerSource = QStringLiteral("CSECWorker.moDownloader_Complete");
-
-ZError unexpected(const std::exception& error)
-{
-    return ZError(kUnexpected, QString::fromUtf8(error.what()), QStringLiteral("Zentrel"));
-}
 } // namespace
 
 CSECWorker::CSECWorker(QObject* parent)
@@ -50,8 +45,10 @@ void CSECWorker::Run(CKeyedCollectionPtr Data)
         m_searchURL = ResearchJob::Required(*Data, QStringLiteral("SearchURL")).toString();
         m_resultCookie = m_job.downloader()->Download(m_searchURL, 0);
         ResearchJob::WaitUntil([this] { return m_done; });
-    } catch (const ZError& error) {
-        m_job.Log(error.signedNumber(), error.description(), 4, QStringLiteral("CSECWorker.Run"));
+    } catch (const std::exception& caught) {
+        const LoggingGuard guard = m_job.guard(4, QStringLiteral("CSECWorker.Run"));
+        const ZError error = guard.errorOf(caught);
+        guard.write(error);
         // The lookup timer must not pick a keyword whose result page this run already read.
         if (error.number() == objectError(EngineMessages::UrlAlreadyDownloaded)) {
             try {
@@ -61,11 +58,6 @@ void CSECWorker::Run(CKeyedCollectionPtr Data)
             }
         }
         m_job.PostFailure(error.signedNumber(), error.description());
-    } catch (const std::exception& error) {
-        const ZError wrapped = unexpected(error);
-        m_job.Log(wrapped.signedNumber(), wrapped.description(), 4,
-                  QStringLiteral("CSECWorker.Run"));
-        m_job.PostFailure(wrapped.signedNumber(), wrapped.description());
     }
     m_job.Finish();
 }
@@ -85,11 +77,8 @@ void CSECWorker::LoadFromPage(CKeyedCollectionPtr Data)
         m_pending.insert(m_job.downloader()->Download(url, 0));
         m_allStarted = true;
         ResearchJob::WaitUntil([this] { return m_done; });
-    } catch (const ZError& error) {
-        m_job.Log(error.signedNumber(), error.description(), 4, source);
     } catch (const std::exception& error) {
-        m_job.Log(static_cast<std::int32_t>(kUnexpected), QString::fromUtf8(error.what()), 4,
-                  source);
+        m_job.guard(4, source).write(error);
     }
     m_job.Finish();
 }
@@ -106,10 +95,8 @@ void CSECWorker::moDownloader_Complete(const QString& Cookie, const QString& Pag
             resultPageArrived(Page);
         else
             resultPageFailed(ErrNumber, ErrDescription);
-    } catch (const ZError& error) {
-        fail(error, 0, kHandlerSource);
     } catch (const std::exception& error) {
-        fail(unexpected(error), 0, kHandlerSource);
+        fail(error, 0, kHandlerSource);
     }
 }
 
@@ -178,9 +165,11 @@ void CSECWorker::updateLookupDate()
         m_job.dbaser().UpdateLookupDate(m_keyword);
 }
 
-void CSECWorker::fail(const ZError& error, int level, const QString& source)
+void CSECWorker::fail(const std::exception& caught, int level, const QString& source)
 {
-    m_job.Log(error.signedNumber(), error.description(), level, source);
+    const LoggingGuard guard = m_job.guard(level, source);
+    const ZError error = guard.errorOf(caught);
+    guard.write(error);
     m_job.PostFailure(error.signedNumber(), error.description());
     m_done = true;
 }

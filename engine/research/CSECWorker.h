@@ -42,7 +42,7 @@ private:
     void resultPageFailed(std::int32_t errNumber, const QString& errDescription);
     void completeWhenNothingPending();
     void updateLookupDate();
-    void fail(const ZError& error, int level, const QString& source);
+    void fail(const std::exception& caught, int level, const QString& source);
 
     ResearchJob m_job;
     QSet<QString> m_pending; // download cookies of the job's pages

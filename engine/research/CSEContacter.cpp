@@ -10,6 +10,7 @@
 #include "engine/platform/CFileUtilities.h"
 #include "engine/platform/CThreadLauncher.h"
 #include "engine/platform/CUtilities.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/SqlDatabase.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/MetaKeywords.h"
@@ -189,25 +190,19 @@ void CSEContacter::StopJobs()
 void CSEContacter::moMessanger_MsgArrived(int Msg, const QVariant& Data, const QString&,
                                           const QString&)
 {
-    try {
-        if (Msg != 0)
-            return;
-        const QVariantList data = Data.toList();
-        const QString cookie = data.value(0).toString();
-        if (!data.value(1).toBool())
-            emit Complete(cookie, false, data.value(2).toInt(), data.value(3).toString());
-        else
-            emit Complete(cookie, true, 0, QString());
-        release(cookie);
-    } catch (const ZError& error) {
-        if (m_log)
-            m_log->Write(error.signedNumber(), error.description(), 0,
-                         QStringLiteral("CSEContacter.moMessanger_MsgArrived"));
-    } catch (const std::exception& error) {
-        if (m_log)
-            m_log->Write(static_cast<std::int32_t>(kUnexpected), QString::fromUtf8(error.what()), 0,
-                         QStringLiteral("CSEContacter.moMessanger_MsgArrived"));
-    }
+    LoggingGuard(LoggingGuard::writerOf(m_log), 0,
+                 QStringLiteral("CSEContacter.moMessanger_MsgArrived"), LoggingGuard::kUnexpected)
+        .run([&] {
+            if (Msg != 0)
+                return;
+            const QVariantList data = Data.toList();
+            const QString cookie = data.value(0).toString();
+            if (!data.value(1).toBool())
+                emit Complete(cookie, false, data.value(2).toInt(), data.value(3).toString());
+            else
+                emit Complete(cookie, true, 0, QString());
+            release(cookie);
+        });
 }
 
 } // namespace zentrel

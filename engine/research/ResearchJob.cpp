@@ -68,6 +68,7 @@ void ResearchJob::Finish() noexcept
         if (m_dbaser)
             m_dbaser->Finalize();
     } catch (...) {
+        // The job's thread must still end and let go of what it holds.
     }
     m_dbaser.reset();
     m_downloader.reset();
@@ -80,6 +81,7 @@ void ResearchJob::PostSuccess() noexcept
         if (m_messanger)
             m_messanger->Post(0, QVariantList{m_cookie, true});
     } catch (...) {
+        // The contacter is gone: nobody waits for the result.
     }
 }
 
@@ -89,6 +91,7 @@ void ResearchJob::PostFailure(std::int32_t number, const QString& description) n
         if (m_messanger)
             m_messanger->Post(0, QVariantList{m_cookie, false, number, description});
     } catch (...) {
+        // The contacter is gone: nobody waits for the result.
     }
 }
 
@@ -97,6 +100,13 @@ void ResearchJob::Log(std::int32_t number, const QString& text, int level,
 {
     if (m_log)
         m_log->Write(number, text, level, source);
+}
+
+LoggingGuard ResearchJob::guard(int level, const QString& source) const
+{
+    return LoggingGuard([this](std::int32_t number, const QString& text, int entryLevel,
+                               const QString& where) { Log(number, text, entryLevel, where); },
+                        level, source, LoggingGuard::kUnexpected);
 }
 
 DBaser& ResearchJob::dbaser() const

@@ -8,6 +8,7 @@
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CMessanger.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/research/CDownloader.h"
 
 namespace zentrel {
@@ -31,7 +32,7 @@ public:
     // to stop (the engine is shutting down).
     static void WaitUntil(const std::function<bool()>& done);
 
-    // Finalizes the database object and lets go of everything; errors are ignored.
+    // Finalizes the database object and lets go of everything, even when the finalize fails.
     void Finish() noexcept;
 
     // Posts the job's completion to the contacter; a messenger that is gone is ignored.
@@ -39,6 +40,9 @@ public:
     void PostFailure(std::int32_t number, const QString& description) noexcept;
 
     void Log(std::int32_t number, const QString& text, int level, const QString& source) const;
+    // Logs an error of the job at the level under the source, one that is no ZError as
+    // "unexpected".
+    LoggingGuard guard(int level, const QString& source) const;
 
     const CLogPtr& log() const { return m_log; }
     const CDownloaderPtr& downloader() const { return m_downloader; }

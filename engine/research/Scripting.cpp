@@ -13,6 +13,7 @@
 #include "engine/database/DBaser.h"
 #include "engine/platform/CThreadLauncher.h"
 #include "engine/platform/LockWait.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/ZError.h"
 #include "engine/research/CSEContacter.h"
@@ -62,18 +63,6 @@ QString wordKey(const QString& word)
 bool neverCounted(const QDateTime& date)
 {
     return !date.isValid() || date == SqlDate::zeroDate();
-}
-
-// Runs the work, turning every failure into a log entry through the callback.
-template <class Work, class Log> void guarded(Work&& work, Log&& log) noexcept
-{
-    try {
-        work();
-    } catch (const ZError& error) {
-        log(error.signedNumber(), error.description());
-    } catch (const std::exception& error) {
-        log(static_cast<std::int32_t>(kUnexpected), QString::fromLocal8Bit(error.what()));
-    }
 }
 
 } // namespace
@@ -151,7 +140,7 @@ void Scripting::Finalize()
         try {
             m_dbaser->Finalize();
         } catch (...) {
-            // Errors are ignored here.
+            // The rest of the engine is still let go of, or the program could not end.
         }
     }
     m_countedWords.reset();
@@ -166,7 +155,7 @@ bool Scripting::Shutdown(std::chrono::milliseconds wait)
         if (m_contacter)
             m_contacter->StopJobs();
     } catch (...) {
-        // Errors are ignored here: the threads are still waited for.
+        // The threads are still waited for, or the program would end under them.
     }
     Finalize();
     const QDeadlineTimer deadline(wait);
@@ -193,57 +182,49 @@ void Scripting::stopTimers() noexcept
         try {
             timer->setEnabled(false);
         } catch (...) {
-            // Errors are ignored here.
+            // The other timers are still stopped.
         }
     }
 }
 
-void Scripting::moOvertureTimer_Timer()
+void Scripting::moOvertureTimer_Timer() noexcept
 {
     // A tick waits for no other program's lock: the next one tries again.
     const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inOverture);
     if (!turn.entered())
         return;
-    guarded(
-        [&] {
-            if (!m_dbaser || !m_contacter || !m_dbaser->ProjectDBOpened())
-                return;
-            const QString kw = m_countRetryOrder.pick(DueKeywords::counts(*m_dbaser));
-            if (!kw.isEmpty())
-                m_countRetryOrder.started(
-                    m_contacter->RunOverture(kw, std::make_shared<CKeyedCollection>()), kw);
-        },
-        [&](std::int32_t number, const QString& description) {
-            logHandlerError(number, description, kOvertureSource);
-        });
+    handlerGuard(kOvertureSource).run([&] {
+        if (!m_dbaser || !m_contacter || !m_dbaser->ProjectDBOpened())
+            return;
+        const QString kw = m_countRetryOrder.pick(DueKeywords::counts(*m_dbaser));
+        if (!kw.isEmpty())
+            m_countRetryOrder.started(
+                m_contacter->RunOverture(kw, std::make_shared<CKeyedCollection>()), kw);
+    });
 }
 
-void Scripting::moLookupTimer_Timer()
+void Scripting::moLookupTimer_Timer() noexcept
 {
     const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inLookup);
     if (!turn.entered())
         return;
-    guarded(
-        [&] {
-            if (m_autoResearchPaused || !m_dbaser || !m_contacter || !m_dbaser->ProjectDBOpened())
-                return;
-            if (m_downloader->ActiveCount() >= kMaxDownloadsForLookup)
-                return;
-            if (m_dbaser->GetCount(kCandidatesCount) > kMaxWaitingCandidates)
-                return;
-            const QString kw = m_lookupRetryOrder.pick(DueKeywords::lookups(*m_dbaser));
-            if (!kw.isEmpty())
-                m_lookupRetryOrder.started(
-                    m_contacter->GetSER(seGoogle, kw, std::make_shared<CKeyedCollection>()), kw);
-        },
-        [&](std::int32_t number, const QString& description) {
-            logHandlerError(number, description, kLookupSource);
-        });
+    handlerGuard(kLookupSource).run([&] {
+        if (m_autoResearchPaused || !m_dbaser || !m_contacter || !m_dbaser->ProjectDBOpened())
+            return;
+        if (m_downloader->ActiveCount() >= kMaxDownloadsForLookup)
+            return;
+        if (m_dbaser->GetCount(kCandidatesCount) > kMaxWaitingCandidates)
+            return;
+        const QString kw = m_lookupRetryOrder.pick(DueKeywords::lookups(*m_dbaser));
+        if (!kw.isEmpty())
+            m_lookupRetryOrder.started(
+                m_contacter->GetSER(seGoogle, kw, std::make_shared<CKeyedCollection>()), kw);
+    });
 }
 
-void Scripting::moLeadWordsTimer_Timer()
+void Scripting::moLeadWordsTimer_Timer() noexcept
 {
     const LockWait wait(LockWait::Never);
     const HandlerTurn turn(m_inLeadWords);
@@ -275,7 +256,7 @@ void Scripting::lookupJobEnded(const QString& cookie, bool failed)
     m_lookupRetryOrder.ended(cookie, failed);
 }
 
-void Scripting::leadWordsPass()
+void Scripting::leadWordsPass() noexcept
 {
     // A second database object for this pass, writing through the master's databases.
     std::unique_ptr<QObject> object;
@@ -301,20 +282,16 @@ void Scripting::leadWordsPass()
         // A pass that cannot be set up is tried again at the next tick.
     }
     if (ready) {
-        guarded(
-            [&] {
-                walkLeadWords(words, *worker);
-                m_leadWordsTicks = 0;
-            },
-            [&](std::int32_t number, const QString& description) {
-                logHandlerError(number, description, kLeadWordsSource);
-            });
+        handlerGuard(kLeadWordsSource).run([&] {
+            walkLeadWords(words, *worker);
+            m_leadWordsTicks = 0;
+        });
     }
     if (worker) {
         try {
             worker->Finalize();
         } catch (...) {
-            // Errors are ignored in the clean-up.
+            // The pass is done; the worker's object goes all the same.
         }
     }
 }
@@ -339,11 +316,9 @@ void Scripting::walkLeadWords(const QStringList& words, zentrel::DBaser& worker)
     }
 }
 
-void Scripting::logHandlerError(std::int32_t number, const QString& description,
-                                const QString& source)
+LoggingGuard Scripting::handlerGuard(const QString& source) const
 {
-    if (m_log)
-        m_log->Write(number, description, 4, source);
+    return LoggingGuard(LoggingGuard::writerOf(m_log), 4, source, LoggingGuard::kUnexpected);
 }
 
 } // namespace zentrel

@@ -10,6 +10,7 @@
 #include "engine/database/IDBaserOwner.h"
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/CLog.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/research/CDownloader.h"
 #include "engine/research/RetryOrder.h"
 
@@ -64,19 +65,21 @@ public:
     // Threads started by this engine that have not ended yet (downloads and jobs).
     int RunningThreads() const;
 
-    // The timers' handlers (entered directly too: ranking gives the lookup a turn).
-    void moOvertureTimer_Timer();
-    void moLookupTimer_Timer() override;
-    void moLeadWordsTimer_Timer();
+    // The timers' handlers (entered directly too: ranking gives the lookup a turn). An error
+    // ends the turn as one log entry; nothing leaves a handler.
+    void moOvertureTimer_Timer() noexcept;
+    void moLookupTimer_Timer() noexcept override;
+    void moLeadWordsTimer_Timer() noexcept;
 
     std::int32_t leadWordsTicks() const { return m_leadWordsTicks; }
 
 private:
     void countJobEnded(const QString& cookie);
     void lookupJobEnded(const QString& cookie, bool failed);
-    void leadWordsPass();
+    void leadWordsPass() noexcept;
     void walkLeadWords(const QStringList& words, zentrel::DBaser& worker);
-    void logHandlerError(std::int32_t number, const QString& description, const QString& source);
+    // Logs what a handler's turn raises at level 4 under the handler's name.
+    LoggingGuard handlerGuard(const QString& source) const;
     static std::unique_ptr<CTimer> makeStartedTimer(int interval);
     void stopTimers() noexcept;
 

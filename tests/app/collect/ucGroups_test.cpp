@@ -473,6 +473,25 @@ TEST_F(GroupsPage, RefusedNamesAreLoggedAndLeaveTheTree)
     EXPECT_TRUE(services.messages.empty());
 }
 
+// What a command raises ends its slot as one entry, whatever its type: nothing leaves the page
+// for the event loop.
+TEST_F(GroupsPage, AnErrorOfAnyTypeEndsTheCommandAsOneEntry)
+{
+    const int a = project.db->AddGroup(QStringLiteral("a"));
+    project.db->AddGroup(QStringLiteral("b"));
+    init();
+    select(a);
+    services.onDialog = [](QDialog&) { throw 7; };
+    EXPECT_NO_THROW(page.mnuMoveGroup_Click());
+    ASSERT_EQ(services.log.size(), 1u);
+    EXPECT_EQ(services.log[0].number, 0);
+    EXPECT_EQ(services.log[0].text, QStringLiteral("Unknown error"));
+    EXPECT_EQ(services.log[0].level, 4);
+    EXPECT_EQ(services.log[0].source, QStringLiteral("ucGroups.mnuMoveGroup_Click"));
+    EXPECT_EQ(outline(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(services.messages.empty());
+}
+
 TEST_F(GroupsPage, AMovedGroupStandsWhereTheTreeFilledAfreshShowsIt)
 {
     // 1 a, 2 b under a, 3 c under b, 4 d, 5 e under d, 6 f

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "app/shell/LoggingGuard.h"
 #include "engine/platform/CLog.h"
+#include "engine/platform/LoggingGuard.h"
 #include "engine/platform/ZError.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+using zentrel::LoggingGuard;
 
 struct Entry {
     std::int32_t number;
