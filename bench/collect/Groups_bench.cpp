@@ -21,6 +21,7 @@
 #include "app/keywords/KWGridModel.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/ucKW.h"
+#include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchSize.h"
 #include "bench/support/BenchWidgetMain.h"
@@ -63,10 +64,7 @@ public:
     void WriteLong(const QString&, const QString&, std::int32_t) override {}
 };
 
-struct Project {
-    QTemporaryDir home;
-    zentrel::CLogPtr log = std::make_shared<zentrel::CLog>();
-    zentrel::DBaser db;
+struct Project : benchsupport::BenchDatabase {
     std::unique_ptr<DBaserKWStore> store;
     QuietServices services;
     std::vector<int> groupIds;
@@ -75,12 +73,6 @@ struct Project {
 
     Project()
     {
-        qputenv("QUINTARA_HOME", home.path().toUtf8());
-        log->Open(home.filePath(QStringLiteral("full.log")),
-                  home.filePath(QStringLiteral("short.log")));
-        db.Init(log);
-        db.OpenCacheDB(home.filePath(QStringLiteral("Cache.vxc")));
-        db.OpenProjectDB(home.filePath(QStringLiteral("Project.vxp")));
         const zentrel::SqlDatabase& project = *db.ProjectDB();
         zentrel::SqlTransaction transaction(project.connection());
         for (int i = 0; i < groupCount; ++i) {

@@ -24,6 +24,7 @@
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlTransaction.h"
 
+#include "bench/support/BenchCache.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchPairs.h"
 #include "bench/support/BenchSize.h"
@@ -81,17 +82,9 @@ private:
         DBaser db;
         db.OpenCacheDB(cache());
         db.OpenProjectDB(project());
-        const SqlDatabase& cacheDb = *db.CacheDB();
-        {
-            SqlTransaction transaction(cacheDb.connection());
-            auto insert =
-                cacheDb.query("INSERT INTO cache.Cache (KW, Count, dte) VALUES (?1, ?2, ?3)");
-            for (int i = g_keywords / 10; i < g_keywords / 10 + g_keywords; ++i) {
-                insert.bind(1, MParser::NormalizeKW(keyword(i))).bind(2, 1 + i % 9000);
-                insert.bind(3, 45000.5).execute();
-            }
-            transaction.commit();
-        }
+        benchsupport::storeCounts(
+            *db.CacheDB(), g_keywords / 10, g_keywords, keyword, [](int i) { return 1 + i % 9000; },
+            45000.5);
         CDataNode operation;
         operation.Attributes().Add("Description", "Seed");
         db.AddKWs(keywords(0, g_keywords), operation);

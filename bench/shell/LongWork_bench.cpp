@@ -34,6 +34,7 @@
 #include "engine/platform/SqlTransaction.h"
 #include "engine/research/Scripting.h"
 
+#include "bench/support/BenchCache.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchLoad.h"
 #include "bench/support/BenchPairs.h"
@@ -78,17 +79,9 @@ private:
         DBaser db;
         db.OpenCacheDB(cache());
         db.OpenProjectDB(project());
-        const SqlDatabase& cacheDb = *db.CacheDB();
-        {
-            SqlTransaction transaction(cacheDb.connection());
-            auto insert =
-                cacheDb.query("INSERT INTO cache.Cache (KW, Count, dte) VALUES (?1, ?2, ?3)");
-            for (int i = g_keywords / 10; i < g_keywords / 10 + g_keywords; ++i) {
-                insert.bind(1, MParser::NormalizeKW(keyword(i))).bind(2, 1 + (i * 7919LL) % 90000);
-                insert.bind(3, today()).execute();
-            }
-            transaction.commit();
-        }
+        benchsupport::storeCounts(
+            *db.CacheDB(), g_keywords / 10, g_keywords, keyword,
+            [](int i) { return 1 + (i * 7919LL) % 90000; }, today());
         CKeyedCollection kws;
         for (int i = 0; i < g_keywords; ++i)
             kws.Add(keyword(i));
@@ -246,8 +239,9 @@ void BM_FirstOpen(benchmark::State& state)
     }
 }
 
-// Refresh Searches Counts on the open window, answered OK: the recount and the pages' refresh.
-void BM_RefreshSearchesCounts(benchmark::State& state)
+// Times work on a window open on the files as they are, after prepare (untimed).
+template <class Prepare, class Work>
+void timeOnOpenWindow(benchmark::State& state, Prepare prepare, Work work)
 {
     ProgramWiring wiring;
     for (auto _ : state) {
@@ -255,50 +249,55 @@ void BM_RefreshSearchesCounts(benchmark::State& state)
         const RunFiles files(Files::AsTheyAre);
         MsgScript script;
         auto window = openWindow(wiring);
-        script.answer(MsgService::OK);
+        prepare(files, script, *window);
         benchsupport::StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        // Each step's start, to see where the time goes.
-        QObject::connect(window->scripting()->DBaser(), &DBaser::WorkStep, window.get(),
-                         [&clock](const QString& step) {
-                             std::fprintf(stderr, "%7.2f s %s\n",
-                                          static_cast<double>(clock.elapsed()) / 1000,
-                                          qPrintable(step));
-                         });
         state.ResumeTiming();
-        window->menuItem("mnuRefreshSearchesCounts")->trigger();
+        work(*window);
         state.PauseTiming();
         endRun(state, meter, script, window);
         state.ResumeTiming();
     }
 }
 
+// Refresh Searches Counts on the open window, answered OK: the recount and the pages' refresh.
+void BM_RefreshSearchesCounts(benchmark::State& state)
+{
+    QElapsedTimer clock;
+    timeOnOpenWindow(
+        state,
+        [&clock](const RunFiles&, MsgScript& script, FMain& window) {
+            script.answer(MsgService::OK);
+            clock.start();
+            // Each step's start, to see where the time goes.
+            QObject::connect(window.scripting()->DBaser(), &DBaser::WorkStep, &window,
+                             [&clock](const QString& step) {
+                                 std::fprintf(stderr, "%7.2f s %s\n",
+                                              static_cast<double>(clock.elapsed()) / 1000,
+                                              qPrintable(step));
+                             });
+        },
+        [](FMain& window) { window.menuItem("mnuRefreshSearchesCounts")->trigger(); });
+}
+
 // The research tick's refresh after another connection (another project's research) stored a
 // count in the cache while the window was open: the copy of every count, with the tick's pick.
 void BM_RefreshAfterOtherWrite(benchmark::State& state)
 {
-    ProgramWiring wiring;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const RunFiles files(Files::AsTheyAre);
-        MsgScript script;
-        auto window = openWindow(wiring);
-        onFile(files.cache, {"INSERT OR REPLACE INTO Cache (KW, Count, dte) VALUES ('zz other "
-                             "project', 1, 1)"});
-        benchsupport::StallMeter meter;
-        bool done = false;
-        state.ResumeTiming();
-        QTimer::singleShot(0, window.get(), [&] {
-            window->scripting()->DBaser()->get1stNotOvertured();
-            done = true;
+    timeOnOpenWindow(
+        state,
+        [](const RunFiles& files, MsgScript&, FMain&) {
+            onFile(files.cache, {"INSERT OR REPLACE INTO Cache (KW, Count, dte) VALUES ('zz "
+                                 "other project', 1, 1)"});
+        },
+        [](FMain& window) {
+            bool done = false;
+            QTimer::singleShot(0, &window, [&] {
+                window.scripting()->DBaser()->get1stNotOvertured();
+                done = true;
+            });
+            while (!done)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
         });
-        while (!done)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.PauseTiming();
-        endRun(state, meter, script, window);
-        state.ResumeTiming();
-    }
 }
 
 // Raw SQLite on a copy made the same way: the index builds of an older cache and an older
