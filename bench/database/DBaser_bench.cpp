@@ -25,6 +25,7 @@
 #include "engine/platform/SqlTransaction.h"
 
 #include "bench/support/BenchCache.h"
+#include "bench/support/BenchCountsRead.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchPairs.h"
 #include "bench/support/BenchSize.h"
@@ -280,20 +281,8 @@ void BM_CountsReadBaseline(benchmark::State& state)
 {
     Databases dbs;
     sqlite3* handle = dbs.project().connection().handle();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const char* sql : {"SELECT Normalized, Searches, CacheDate FROM project.Keyword",
-                                "SELECT KW, Count, dte FROM cache.Cache"}) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                sum += sqlite3_column_bytes(statement, 0) + sqlite3_column_int64(statement, 1) +
-                       static_cast<qint64>(sqlite3_column_double(statement, 2));
-            }
-            sqlite3_finalize(statement);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::readEveryCount(handle));
 }
 
 void BM_CountsRefreshEverything(benchmark::State& state)

@@ -35,6 +35,7 @@
 #include "engine/research/Scripting.h"
 
 #include "bench/support/BenchCache.h"
+#include "bench/support/BenchCountsRead.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchLoad.h"
 #include "bench/support/BenchPairs.h"
@@ -341,18 +342,7 @@ void BM_RawBaseline(benchmark::State& state)
                 execute(handle, sql);
             execute(handle, "COMMIT");
         } else {
-            qint64 sum = 0;
-            for (const char* sql : {"SELECT Normalized, Searches, CacheDate FROM project.Keyword",
-                                    "SELECT KW, Count, dte FROM cache.Cache"}) {
-                sqlite3_stmt* statement = nullptr;
-                sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
-                while (sqlite3_step(statement) == SQLITE_ROW) {
-                    sum += sqlite3_column_bytes(statement, 0) + sqlite3_column_int64(statement, 1) +
-                           static_cast<qint64>(sqlite3_column_double(statement, 2));
-                }
-                sqlite3_finalize(statement);
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(benchsupport::readEveryCount(handle));
         }
         state.PauseTiming();
         sqlite3_close(handle);
