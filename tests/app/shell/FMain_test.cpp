@@ -324,15 +324,12 @@ TEST(FMain, PlacementRoundTripsWithoutCreeping)
 
 TEST(FMain, PlacementValuesOfZeroAreNotApplied)
 {
-    testsupport::TempHome home;
-    MsgScript script;
+    testsupport::WiredWindow wired;
     writeUserLong("Window.Left", 0);
     writeUserLong("Window.Top", 1500);
     writeUserLong("Window.Width", 9000);
     writeUserLong("Window.Height", 8000);
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     window.show();
     QCoreApplication::processEvents();
