@@ -19,6 +19,7 @@ QByteArray BrowserRecorder::writeScript(const QByteArray& arguments)
     if (file.open(QIODevice::WriteOnly)) {
         file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + m_output.toUtf8() + "\"\n");
         file.close();
+        m_ready = true;
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return arguments.isEmpty() ? script.toUtf8() : script.toUtf8() + ' ' + arguments;

@@ -13,6 +13,8 @@ class BrowserRecorder {
 public:
     explicit BrowserRecorder(const QByteArray& arguments = {});
 
+    // Whether the script could be written.
+    bool ready() const { return m_ready; }
     // The file the script writes.
     QString output() const { return m_output; }
     QStringList opened() const;
@@ -24,6 +26,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_output;
+    bool m_ready = false; // set while m_env is made
     ScopedEnv m_env;
 };
 

@@ -101,6 +101,7 @@ TEST(KWProgramServices, TheReportOpensThroughTheProgramsBrowserCommand)
     // A browser command with arguments of its own.
     {
         const testsupport::BrowserRecorder browser("--new-window");
+        ASSERT_TRUE(browser.ready());
         const QString opened = browser.output();
         services.OpenInBrowser(report, QStringLiteral("FExportParams.cmdReport_Click"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return readAll(opened).count(u'\n') == 2; }));
