@@ -23,6 +23,7 @@
 #include "app/keywords/ucKW.h"
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchKeywords.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 #include "bench/support/BenchWidgetMain.h"
 #include "engine/database/DBaser.h"
@@ -112,8 +113,7 @@ struct Project : benchsupport::BenchDatabase {
 
 Project& project()
 {
-    static Project instance;
-    return instance;
+    return benchsupport::madeOnce<Project>();
 }
 
 // The least work with the rebuild's effect: one query of the groups, a tree of plain items.

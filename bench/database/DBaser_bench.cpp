@@ -28,6 +28,7 @@
 #include "bench/support/BenchCountsRead.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 
 using namespace zentrel;
@@ -66,23 +67,12 @@ CKeyedCollection keywords(int first, int count)
 // relevancies 1 to 5, 10 % banned, the first kept ones in a group), and the counts of
 // keywords N / 10 to N / 10 + N - 1 in the cache, so that a tenth of the project has no count
 // and a tenth of the cache is not in the project. Each benchmark works on its own copy.
-class Seed {
+class Seed : public benchsupport::SeedFiles {
 public:
-    static Seed& instance()
-    {
-        static Seed seed;
-        return seed;
-    }
-    QString cache() const { return m_dir.filePath("seed.vxc"); }
-    QString project() const { return m_dir.filePath("seed.vxp"); }
-    QString folder() const { return m_dir.path(); }
-
-private:
     Seed()
     {
         DBaser db;
-        db.OpenCacheDB(cache());
-        db.OpenProjectDB(project());
+        open(db);
         benchsupport::storeCounts(
             *db.CacheDB(), g_keywords / 10, g_keywords, keyword, [](int i) { return 1 + i % 9000; },
             45000.5);
@@ -100,14 +90,13 @@ private:
         CountsRefresh::refreshAll(*db.ProjectDB());
         CountsRefresh::refresh(*db.ProjectDB());
     }
-    QTemporaryDir m_dir;
 };
 
 // A master and a worker on fresh copies of the seed files.
 struct Databases {
     Databases()
     {
-        Seed& seed = Seed::instance();
+        Seed& seed = benchsupport::madeOnce<Seed>();
         static int copies = 0;
         const QString name = QString("copy%1").arg(++copies);
         cacheFile = QDir(seed.folder()).filePath(name + ".vxc");
@@ -583,7 +572,7 @@ int main(int argc, char** argv)
     registerAll();
     std::printf("Project of %d keywords, cache of %d rows; seeding...\n", g_keywords, g_keywords);
     std::fflush(stdout);
-    Seed::instance();
+    benchsupport::madeOnce<Seed>();
     benchsupport::PairReporter reporter(pairs());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printPairs(g_keywords);

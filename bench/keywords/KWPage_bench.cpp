@@ -16,6 +16,7 @@
 
 #include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 
 #include "app/keywords/DBaserKWStore.h"
@@ -101,8 +102,7 @@ struct Project : benchsupport::BenchDatabase {
 
 Project& project()
 {
-    static Project instance;
-    return instance;
+    return benchsupport::madeOnce<Project>();
 }
 
 void BM_FirstRefreshGrid(benchmark::State& state)

@@ -39,6 +39,7 @@
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchLoad.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 #include "bench/support/StallMeter.h"
 
@@ -64,22 +65,12 @@ double today()
 // The seed files, made once through the engine: a cache of the counts of keywords N / 10 to
 // N / 10 + N - 1 (dated today), a project of keywords 0 to N - 1 (150 candidates, the rest kept
 // at relevancies 1 to 5 but every tenth banned), all counts copied.
-class Seed {
+class Seed : public benchsupport::SeedFiles {
 public:
-    static Seed& instance()
-    {
-        static Seed seed;
-        return seed;
-    }
-    QString cache() const { return m_dir.filePath("seed.vxc"); }
-    QString project() const { return m_dir.filePath("seed.vxp"); }
-
-private:
     Seed()
     {
         DBaser db;
-        db.OpenCacheDB(cache());
-        db.OpenProjectDB(project());
+        open(db);
         benchsupport::storeCounts(
             *db.CacheDB(), g_keywords / 10, g_keywords, keyword,
             [](int i) { return 1 + (i * 7919LL) % 90000; }, today());
@@ -95,7 +86,6 @@ private:
         CountsRefresh::refresh(*db.ProjectDB()); // remembered in the project file
         db.Finalize();
     }
-    QTemporaryDir m_dir;
 };
 
 // What the files of a run are made into before the window opens them.
@@ -133,7 +123,7 @@ struct RunFiles {
 
     explicit RunFiles(Files kind)
     {
-        Seed& seed = Seed::instance();
+        Seed& seed = benchsupport::madeOnce<Seed>();
         removeFile(cache);
         removeFile(project);
         QFile::copy(seed.cache(), cache);
@@ -390,7 +380,7 @@ int main(int argc, char** argv)
     std::printf("Project of %d keywords, cache of %d rows; seeding... (load %s)\n", g_keywords,
                 g_keywords, benchsupport::loadAverage().c_str());
     std::fflush(stdout);
-    Seed::instance();
+    benchsupport::madeOnce<Seed>();
     benchsupport::PairReporter reporter(
         {{"BM_FirstOpen/OlderCache/1", "BM_RawBaseline/CacheIndex/0"},
          {"BM_FirstOpen/OlderProject/2", "BM_RawBaseline/ProjectIndexes/1"},
