@@ -21,7 +21,9 @@
 #include "app/keywords/KWGridModel.h"
 #include "app/keywords/KWServices.h"
 #include "app/keywords/ucKW.h"
+#include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchKeywords.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 #include "bench/support/BenchWidgetMain.h"
 #include "engine/database/DBaser.h"
@@ -64,10 +66,7 @@ public:
     void WriteLong(const QString&, const QString&, std::int32_t) override {}
 };
 
-struct Project {
-    QTemporaryDir home;
-    zentrel::CLogPtr log = std::make_shared<zentrel::CLog>();
-    zentrel::DBaser db;
+struct Project : benchsupport::BenchDatabase {
     std::unique_ptr<DBaserKWStore> store;
     QuietServices services;
     std::vector<int> groupIds;
@@ -76,12 +75,6 @@ struct Project {
 
     Project()
     {
-        qputenv("QUINTARA_HOME", home.path().toUtf8());
-        log->Open(home.filePath(QStringLiteral("full.log")),
-                  home.filePath(QStringLiteral("short.log")));
-        db.Init(log);
-        db.OpenCacheDB(home.filePath(QStringLiteral("Cache.vxc")));
-        db.OpenProjectDB(home.filePath(QStringLiteral("Project.vxp")));
         const zentrel::SqlDatabase& project = *db.ProjectDB();
         zentrel::SqlTransaction transaction(project.connection());
         for (int i = 0; i < groupCount; ++i) {
@@ -121,8 +114,7 @@ struct Project {
 
 Project& project()
 {
-    static Project instance;
-    return instance;
+    return benchsupport::madeOnce<Project>();
 }
 
 // The least work with the rebuild's effect: one query of the groups, a tree of plain items.

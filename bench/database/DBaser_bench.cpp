@@ -24,8 +24,11 @@
 #include "engine/platform/SqlDate.h"
 #include "engine/platform/SqlTransaction.h"
 
+#include "bench/support/BenchCache.h"
+#include "bench/support/BenchCountsRead.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 
 using namespace zentrel;
@@ -64,34 +67,15 @@ CKeyedCollection keywords(int first, int count)
 // relevancies 1 to 5, 10 % banned, the first kept ones in a group), and the counts of
 // keywords N / 10 to N / 10 + N - 1 in the cache, so that a tenth of the project has no count
 // and a tenth of the cache is not in the project. Each benchmark works on its own copy.
-class Seed {
+class Seed : public benchsupport::SeedFiles {
 public:
-    static Seed& instance()
-    {
-        static Seed seed;
-        return seed;
-    }
-    QString cache() const { return m_dir.filePath("seed.vxc"); }
-    QString project() const { return m_dir.filePath("seed.vxp"); }
-    QString folder() const { return m_dir.path(); }
-
-private:
     Seed()
     {
         DBaser db;
-        db.OpenCacheDB(cache());
-        db.OpenProjectDB(project());
-        const SqlDatabase& cacheDb = *db.CacheDB();
-        {
-            SqlTransaction transaction(cacheDb.connection());
-            auto insert =
-                cacheDb.query("INSERT INTO cache.Cache (KW, Count, dte) VALUES (?1, ?2, ?3)");
-            for (int i = g_keywords / 10; i < g_keywords / 10 + g_keywords; ++i) {
-                insert.bind(1, MParser::NormalizeKW(keyword(i))).bind(2, 1 + i % 9000);
-                insert.bind(3, 45000.5).execute();
-            }
-            transaction.commit();
-        }
+        open(db);
+        benchsupport::storeCounts(
+            *db.CacheDB(), g_keywords / 10, g_keywords, keyword, [](int i) { return 1 + i % 9000; },
+            45000.5);
         CDataNode operation;
         operation.Attributes().Add("Description", "Seed");
         db.AddKWs(keywords(0, g_keywords), operation);
@@ -106,14 +90,13 @@ private:
         CountsRefresh::refreshAll(*db.ProjectDB());
         CountsRefresh::refresh(*db.ProjectDB());
     }
-    QTemporaryDir m_dir;
 };
 
 // A master and a worker on fresh copies of the seed files.
 struct Databases {
     Databases()
     {
-        Seed& seed = Seed::instance();
+        Seed& seed = benchsupport::madeOnce<Seed>();
         static int copies = 0;
         const QString name = QString("copy%1").arg(++copies);
         cacheFile = QDir(seed.folder()).filePath(name + ".vxc");
@@ -287,20 +270,8 @@ void BM_CountsReadBaseline(benchmark::State& state)
 {
     Databases dbs;
     sqlite3* handle = dbs.project().connection().handle();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        for (const char* sql : {"SELECT Normalized, Searches, CacheDate FROM project.Keyword",
-                                "SELECT KW, Count, dte FROM cache.Cache"}) {
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                sum += sqlite3_column_bytes(statement, 0) + sqlite3_column_int64(statement, 1) +
-                       static_cast<qint64>(sqlite3_column_double(statement, 2));
-            }
-            sqlite3_finalize(statement);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::readEveryCount(handle));
 }
 
 void BM_CountsRefreshEverything(benchmark::State& state)
@@ -601,7 +572,7 @@ int main(int argc, char** argv)
     registerAll();
     std::printf("Project of %d keywords, cache of %d rows; seeding...\n", g_keywords, g_keywords);
     std::fflush(stdout);
-    Seed::instance();
+    benchsupport::madeOnce<Seed>();
     benchsupport::PairReporter reporter(pairs());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printPairs(g_keywords);

@@ -14,7 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchDatabase.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 
 #include "app/keywords/DBaserKWStore.h"
@@ -70,21 +72,12 @@ public:
 };
 
 // A project of N kept keywords in a temporary data folder.
-struct Project {
-    QTemporaryDir home;
-    zentrel::CLogPtr log = std::make_shared<zentrel::CLog>();
-    zentrel::DBaser db;
+struct Project : benchsupport::BenchDatabase {
     std::unique_ptr<DBaserKWStore> store;
     BenchServices services;
 
     Project()
     {
-        qputenv("QUINTARA_HOME", home.path().toUtf8());
-        log->Open(home.filePath(QStringLiteral("full.log")),
-                  home.filePath(QStringLiteral("short.log")));
-        db.Init(log);
-        db.OpenCacheDB(home.filePath(QStringLiteral("Cache.vxc")));
-        db.OpenProjectDB(home.filePath(QStringLiteral("Project.vxp")));
         zentrel::SqlTransaction transaction(db.ProjectDB()->connection());
         for (int i = 0; i < g_keywords; ++i) {
             const QString kw = QStringLiteral("keyword research word%1 tool").arg(i);
@@ -110,8 +103,7 @@ struct Project {
 
 Project& project()
 {
-    static Project instance;
-    return instance;
+    return benchsupport::madeOnce<Project>();
 }
 
 void BM_FirstRefreshGrid(benchmark::State& state)

@@ -34,9 +34,12 @@
 #include "engine/platform/SqlTransaction.h"
 #include "engine/research/Scripting.h"
 
+#include "bench/support/BenchCache.h"
+#include "bench/support/BenchCountsRead.h"
 #include "bench/support/BenchKeywords.h"
 #include "bench/support/BenchLoad.h"
 #include "bench/support/BenchPairs.h"
+#include "bench/support/BenchSeed.h"
 #include "bench/support/BenchSize.h"
 #include "bench/support/StallMeter.h"
 
@@ -62,33 +65,15 @@ double today()
 // The seed files, made once through the engine: a cache of the counts of keywords N / 10 to
 // N / 10 + N - 1 (dated today), a project of keywords 0 to N - 1 (150 candidates, the rest kept
 // at relevancies 1 to 5 but every tenth banned), all counts copied.
-class Seed {
+class Seed : public benchsupport::SeedFiles {
 public:
-    static Seed& instance()
-    {
-        static Seed seed;
-        return seed;
-    }
-    QString cache() const { return m_dir.filePath("seed.vxc"); }
-    QString project() const { return m_dir.filePath("seed.vxp"); }
-
-private:
     Seed()
     {
         DBaser db;
-        db.OpenCacheDB(cache());
-        db.OpenProjectDB(project());
-        const SqlDatabase& cacheDb = *db.CacheDB();
-        {
-            SqlTransaction transaction(cacheDb.connection());
-            auto insert =
-                cacheDb.query("INSERT INTO cache.Cache (KW, Count, dte) VALUES (?1, ?2, ?3)");
-            for (int i = g_keywords / 10; i < g_keywords / 10 + g_keywords; ++i) {
-                insert.bind(1, MParser::NormalizeKW(keyword(i))).bind(2, 1 + (i * 7919LL) % 90000);
-                insert.bind(3, today()).execute();
-            }
-            transaction.commit();
-        }
+        open(db);
+        benchsupport::storeCounts(
+            *db.CacheDB(), g_keywords / 10, g_keywords, keyword,
+            [](int i) { return 1 + (i * 7919LL) % 90000; }, today());
         CKeyedCollection kws;
         for (int i = 0; i < g_keywords; ++i)
             kws.Add(keyword(i));
@@ -101,7 +86,6 @@ private:
         CountsRefresh::refresh(*db.ProjectDB()); // remembered in the project file
         db.Finalize();
     }
-    QTemporaryDir m_dir;
 };
 
 // What the files of a run are made into before the window opens them.
@@ -139,7 +123,7 @@ struct RunFiles {
 
     explicit RunFiles(Files kind)
     {
-        Seed& seed = Seed::instance();
+        Seed& seed = benchsupport::madeOnce<Seed>();
         removeFile(cache);
         removeFile(project);
         QFile::copy(seed.cache(), cache);
@@ -246,8 +230,9 @@ void BM_FirstOpen(benchmark::State& state)
     }
 }
 
-// Refresh Searches Counts on the open window, answered OK: the recount and the pages' refresh.
-void BM_RefreshSearchesCounts(benchmark::State& state)
+// Times work on a window open on the files as they are, after prepare (untimed).
+template <class Prepare, class Work>
+void timeOnOpenWindow(benchmark::State& state, Prepare prepare, Work work)
 {
     ProgramWiring wiring;
     for (auto _ : state) {
@@ -255,50 +240,55 @@ void BM_RefreshSearchesCounts(benchmark::State& state)
         const RunFiles files(Files::AsTheyAre);
         MsgScript script;
         auto window = openWindow(wiring);
-        script.answer(MsgService::OK);
+        prepare(files, script, *window);
         benchsupport::StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        // Each step's start, to see where the time goes.
-        QObject::connect(window->scripting()->DBaser(), &DBaser::WorkStep, window.get(),
-                         [&clock](const QString& step) {
-                             std::fprintf(stderr, "%7.2f s %s\n",
-                                          static_cast<double>(clock.elapsed()) / 1000,
-                                          qPrintable(step));
-                         });
         state.ResumeTiming();
-        window->menuItem("mnuRefreshSearchesCounts")->trigger();
+        work(*window);
         state.PauseTiming();
         endRun(state, meter, script, window);
         state.ResumeTiming();
     }
 }
 
+// Refresh Searches Counts on the open window, answered OK: the recount and the pages' refresh.
+void BM_RefreshSearchesCounts(benchmark::State& state)
+{
+    QElapsedTimer clock;
+    timeOnOpenWindow(
+        state,
+        [&clock](const RunFiles&, MsgScript& script, FMain& window) {
+            script.answer(MsgService::OK);
+            clock.start();
+            // Each step's start, to see where the time goes.
+            QObject::connect(window.scripting()->DBaser(), &DBaser::WorkStep, &window,
+                             [&clock](const QString& step) {
+                                 std::fprintf(stderr, "%7.2f s %s\n",
+                                              static_cast<double>(clock.elapsed()) / 1000,
+                                              qPrintable(step));
+                             });
+        },
+        [](FMain& window) { window.menuItem("mnuRefreshSearchesCounts")->trigger(); });
+}
+
 // The research tick's refresh after another connection (another project's research) stored a
 // count in the cache while the window was open: the copy of every count, with the tick's pick.
 void BM_RefreshAfterOtherWrite(benchmark::State& state)
 {
-    ProgramWiring wiring;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const RunFiles files(Files::AsTheyAre);
-        MsgScript script;
-        auto window = openWindow(wiring);
-        onFile(files.cache, {"INSERT OR REPLACE INTO Cache (KW, Count, dte) VALUES ('zz other "
-                             "project', 1, 1)"});
-        benchsupport::StallMeter meter;
-        bool done = false;
-        state.ResumeTiming();
-        QTimer::singleShot(0, window.get(), [&] {
-            window->scripting()->DBaser()->get1stNotOvertured();
-            done = true;
+    timeOnOpenWindow(
+        state,
+        [](const RunFiles& files, MsgScript&, FMain&) {
+            onFile(files.cache, {"INSERT OR REPLACE INTO Cache (KW, Count, dte) VALUES ('zz "
+                                 "other project', 1, 1)"});
+        },
+        [](FMain& window) {
+            bool done = false;
+            QTimer::singleShot(0, &window, [&] {
+                window.scripting()->DBaser()->get1stNotOvertured();
+                done = true;
+            });
+            while (!done)
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
         });
-        while (!done)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        state.PauseTiming();
-        endRun(state, meter, script, window);
-        state.ResumeTiming();
-    }
 }
 
 // Raw SQLite on a copy made the same way: the index builds of an older cache and an older
@@ -342,18 +332,7 @@ void BM_RawBaseline(benchmark::State& state)
                 execute(handle, sql);
             execute(handle, "COMMIT");
         } else {
-            qint64 sum = 0;
-            for (const char* sql : {"SELECT Normalized, Searches, CacheDate FROM project.Keyword",
-                                    "SELECT KW, Count, dte FROM cache.Cache"}) {
-                sqlite3_stmt* statement = nullptr;
-                sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
-                while (sqlite3_step(statement) == SQLITE_ROW) {
-                    sum += sqlite3_column_bytes(statement, 0) + sqlite3_column_int64(statement, 1) +
-                           static_cast<qint64>(sqlite3_column_double(statement, 2));
-                }
-                sqlite3_finalize(statement);
-            }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(benchsupport::readEveryCount(handle));
         }
         state.PauseTiming();
         sqlite3_close(handle);
@@ -401,7 +380,7 @@ int main(int argc, char** argv)
     std::printf("Project of %d keywords, cache of %d rows; seeding... (load %s)\n", g_keywords,
                 g_keywords, benchsupport::loadAverage().c_str());
     std::fflush(stdout);
-    Seed::instance();
+    benchsupport::madeOnce<Seed>();
     benchsupport::PairReporter reporter(
         {{"BM_FirstOpen/OlderCache/1", "BM_RawBaseline/CacheIndex/0"},
          {"BM_FirstOpen/OlderProject/2", "BM_RawBaseline/ProjectIndexes/1"},

@@ -6,23 +6,23 @@
 
 namespace testsupport {
 
-BrowserRecorder::BrowserRecorder()
+BrowserRecorder::BrowserRecorder(const QByteArray& arguments)
     : m_output(m_dir.filePath(QStringLiteral("opened.txt")))
-    , m_env("QUINTARA_BROWSER", writeScript())
+    , m_env("QUINTARA_BROWSER", writeScript(arguments))
 {
 }
 
-QByteArray BrowserRecorder::writeScript()
+QByteArray BrowserRecorder::writeScript(const QByteArray& arguments)
 {
     const QString script = m_dir.filePath(QStringLiteral("browser.sh"));
     QFile file(script);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" +
-                   m_dir.filePath(QStringLiteral("opened.txt")).toUtf8() + "\"\n");
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + m_output.toUtf8() + "\"\n");
         file.close();
+        m_ready = true;
     }
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return script.toUtf8();
+    return arguments.isEmpty() ? script.toUtf8() : script.toUtf8() + ' ' + arguments;
 }
 
 QStringList BrowserRecorder::opened() const

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QThread>
 
+#include "engine/platform/CLog.h"
+
 namespace testsupport {
 
 TempHome::TempHome()
@@ -14,6 +16,15 @@ TempHome::TempHome()
 }
 
 TempHome::~TempHome() = default;
+
+std::shared_ptr<zentrel::CLog> openLog(const QString& folder, const QString& full,
+                                       const QString& shortLog)
+{
+    auto log = std::make_shared<zentrel::CLog>();
+    const QDir dir(folder);
+    log->Open(dir.filePath(full), dir.filePath(shortLog));
+    return log;
+}
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline)
 {

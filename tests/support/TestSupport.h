@@ -2,11 +2,16 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <QString>
 #include <QTemporaryDir>
 
 #include "tests/support/ScopedEnv.h"
+
+namespace zentrel {
+class CLog;
+} // namespace zentrel
 
 namespace testsupport {
 
@@ -25,6 +30,11 @@ private:
     QTemporaryDir m_dir;
     ScopedEnv m_home;
 };
+
+// A log open on its two files in the folder, as the program opens its own.
+std::shared_ptr<zentrel::CLog> openLog(const QString& folder,
+                                       const QString& full = QStringLiteral("full.log"),
+                                       const QString& shortLog = QStringLiteral("short.log"));
 
 // Pumps the calling thread's events until the condition holds or the deadline passes.
 bool waitUntil(const std::function<bool()>& condition,

@@ -12,35 +12,28 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/collect/AddKWsLoop.h"
 #include "app/collect/MMisc.h"
 #include "app/keywords/FAddKWs.h"
 #include "app/shell/FMain.h"
 #include "app/shell/MMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/Tab.h"
 #include "engine/platform/CLog.h"
 #include "tests/app/collect/CollectFixture.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 #include "tests/support/WriteLockHolder.h"
 
 namespace {
 
 // The program's main window with its own pages on a default project, shown.
-struct ShownWindow {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
+struct ShownWindow : testsupport::WiredProgram {
     std::unique_ptr<FMain> window = std::make_unique<FMain>();
 
     ShownWindow()
     {
-        wiring.wire(*window);
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(home.file("full.log"), home.file("short.log"));
-        window->setLog(log);
+        wire(*window, QStringLiteral("full.log"));
         loaded = window->Form_Load();
         window->show();
     }

@@ -4,46 +4,29 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/collect/CollectCommands.h"
 #include "app/collect/MainWindowKWOwner.h"
 #include "app/keywords/FAddKWs.h"
 #include "app/shell/FMain.h"
 #include "app/shell/MMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
-#include "app/shell/ucHelp.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CLog.h"
 #include "tests/app/collect/CollectFixture.h"
-#include "tests/app/shell/ShellTestPage.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/OnModal.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 namespace {
 
 // The main window on its default project, with pages that record their refreshes.
-struct Window {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-    ShellTestPage* pages[FMain::kPageCount + 1] = {};
-
+struct Window : testsupport::WiredWindow {
     Window()
+        : WiredWindow(QStringLiteral("full.log"))
     {
-        wiring.wire(window);
-        window.setPageFactory([this](int number, QWidget* parent) -> QWidget* {
-            if (number == 1)
-                return new ucHelp(parent);
-            pages[number] = new ShellTestPage(parent);
-            return pages[number];
-        });
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(home.file("full.log"), home.file("short.log"));
-        window.setLog(log);
+        useTestPages(window);
         loaded = window.Form_Load();
     }
     ~Window() { window.close(); }

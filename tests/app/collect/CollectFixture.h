@@ -16,6 +16,7 @@
 #include "engine/research/Scripting.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace collecttest {
@@ -45,11 +46,8 @@ public:
 class Engine {
 public:
     Engine()
-        : m_searchHost("QUINTARA_SEARCH_HOST", server.host().toUtf8())
-        , m_suggestHost("QUINTARA_SUGGEST_HOST", server.host().toUtf8())
-        , m_online("QUINTARA_ONLINE", "1")
+        : m_hosts(server.host().toUtf8())
     {
-        log->Open(home.file(QStringLiteral("full.log")), home.file(QStringLiteral("short.log")));
         scripting.Init(log);
         db().OpenCacheDB(home.file(QStringLiteral("Cache.vxc")));
         db().OpenProjectDB(home.file(QStringLiteral("Project.vxp")));
@@ -121,15 +119,13 @@ public:
 
     testsupport::TempHome home;
     FixtureServer server;
-    zentrel::CLogPtr log = std::make_shared<zentrel::CLog>();
+    zentrel::CLogPtr log = testsupport::openLog(home.path());
     zentrel::Scripting scripting;
     RecordingOwner owner;
     MsgScript script;
 
 private:
-    testsupport::ScopedEnv m_searchHost;
-    testsupport::ScopedEnv m_suggestHost;
-    testsupport::ScopedEnv m_online;
+    testsupport::ResearchHostsEnv m_hosts;
 };
 
 } // namespace collecttest

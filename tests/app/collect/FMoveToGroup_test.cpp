@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/ProgramWiring.h"
 #include "app/collect/FMoveToGroup.h"
 #include "app/collect/GroupIcons.h"
 #include "app/collect/GroupTree.h"
@@ -19,32 +18,21 @@
 #include "app/keywords/KWPageHost.h"
 #include "app/keywords/ucKW.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
+#include "tests/app/collect/TreeOutline.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/app/keywords/KWTestDoubles.h"
 #include "tests/support/Child.h"
 #include "tests/support/OnModal.h"
+#include "tests/support/WiredWindow.h"
 
 namespace {
 
 using kwtest::ScriptedServices;
 
-// The texts of the tree, depth-first, indented by two blanks per level.
-QStringList outline(const QTreeWidget& tree)
-{
-    QStringList lines;
-    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* node, int depth) {
-        lines << QString(depth * 2, QLatin1Char(' ')) + node->text(0);
-        for (int i = 0; i < node->childCount(); ++i)
-            walk(node->child(i), depth + 1);
-    };
-    for (int i = 0; i < tree.topLevelItemCount(); ++i)
-        walk(tree.topLevelItem(i), 0);
-    return lines;
-}
+const auto outline = collecttest::treeOutline;
 
 QTreeWidgetItem* nodeOf(const QTreeWidget& tree, int id)
 {
@@ -472,11 +460,8 @@ TEST(PutToGroup, FromTheCandidatesPageWithAndWithoutARank)
 
 TEST(PutToGroup, ThroughTheMainWindowsPicker)
 {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    testsupport::WiredWindow wired;
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     auto* candidates = dynamic_cast<KWPageHost*>(window.page(Tab::Raw));
     ASSERT_NE(candidates, nullptr);
@@ -505,8 +490,8 @@ TEST(PutToGroup, ThroughTheMainWindowsPicker)
                   ->scalar(QStringLiteral("SELECT Relevancy FROM Keyword WHERE pkKeyword=?"), {id})
                   .toInt(),
               5);
-    EXPECT_EQ(wiring.owner()->groupPicks().lastKey, GroupTree::keyOf(group));
-    EXPECT_EQ(wiring.owner()->groupPicks().lastRank, 5);
+    EXPECT_EQ(wired.wiring.owner()->groupPicks().lastKey, GroupTree::keyOf(group));
+    EXPECT_EQ(wired.wiring.owner()->groupPicks().lastRank, 5);
     window.close();
 }
 

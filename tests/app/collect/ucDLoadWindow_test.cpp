@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/collect/DLoadListModel.h"
 #include "app/collect/ucDLoad.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/StatusPanel.h"
 #include "app/shell/Tab.h"
 #include "engine/platform/CUtilities.h"
@@ -22,20 +20,18 @@
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 using testsupport::waitUntil;
 
 TEST(ucDLoadWindow, FollowsTheEnginesDownloaderAndCrawlsThroughIt)
 {
-    testsupport::TempHome home;
     testsupport::ScopedEnv online("QUINTARA_ONLINE", "1");
     FixtureServer server;
     server.page("/dir/page.htm", "<html>page</html>");
     testsupport::ScopedEnv searchHost("QUINTARA_SEARCH_HOST", server.host().toUtf8());
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    testsupport::WiredWindow wired;
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     auto* page = dynamic_cast<ucDLoad*>(window.page(Tab::Downloading));
     ASSERT_NE(page, nullptr);

@@ -42,7 +42,7 @@ struct PageFixture {
     testsupport::ScopedEnv online{"QUINTARA_ONLINE", "1"};
     FixtureServer server;
     std::atomic<bool> released{false};
-    zentrel::CLogPtr log = std::make_shared<zentrel::CLog>();
+    zentrel::CLogPtr log = testsupport::openLog(home.path());
     zentrel::CDownloaderPtr downloader = zentrel::CDownloader::create();
     StatusPanel running;
     StatusPanel error;
@@ -64,7 +64,6 @@ struct PageFixture {
             response.set_content("<html>held</html>", "text/html");
         });
         server.silent("/silent");
-        log->Open(home.file("full.log"), home.file("short.log"));
         downloader->Init(log);
         downloader->setTimeLimit(300ms);
         running.setText("stale");

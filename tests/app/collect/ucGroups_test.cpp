@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/ProgramWiring.h"
 #include "app/collect/FMoveToGroup.h"
 #include "app/collect/GroupTree.h"
 #include "app/collect/MMisc.h"
@@ -22,9 +21,11 @@
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
+#include "tests/app/collect/TreeOutline.h"
 #include "tests/app/keywords/KWProjectFixture.h"
 #include "tests/app/keywords/KWTestDoubles.h"
 #include "tests/support/Child.h"
+#include "tests/support/WiredWindow.h"
 
 namespace {
 
@@ -61,18 +62,7 @@ protected:
         return kws;
     }
     QStringList outline() const { return outlineOf(*testsupport::child<QTreeWidget>(page, "tv")); }
-    static QStringList outlineOf(const QTreeWidget& tree)
-    {
-        QStringList lines;
-        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* n, int depth) {
-            lines << QString(depth * 2, QLatin1Char(' ')) + n->text(0);
-            for (int i = 0; i < n->childCount(); ++i)
-                walk(n->child(i), depth + 1);
-        };
-        for (int i = 0; i < tree.topLevelItemCount(); ++i)
-            walk(tree.topLevelItem(i), 0);
-        return lines;
-    }
+    static QStringList outlineOf(const QTreeWidget& tree) { return collecttest::treeOutline(tree); }
     QVariant parentOf(int id) const
     {
         return project.db->ProjectDB()->scalar(
@@ -412,11 +402,9 @@ TEST_F(GroupsPage, SplitterBarKeepsItsLimits)
 
 TEST(GroupsPageInTheWindow, NewGroupFromTheMainMenu)
 {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    testsupport::WiredWindow wired;
+    FMain& window = wired.window;
+    MsgScript& script = wired.script;
     ASSERT_TRUE(window.Form_Load());
     auto* groups = dynamic_cast<ucGroups*>(window.page(Tab::Groups));
     ASSERT_NE(groups, nullptr);

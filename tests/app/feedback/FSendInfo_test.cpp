@@ -161,8 +161,6 @@ class FSendInfoTest : public ::testing::Test {
 protected:
     FSendInfoTest()
     {
-        log->Open(home.file(QStringLiteral("QuintaraKeywords.log")),
-                  home.file(QStringLiteral("short.log")));
         log->Write(0, QStringLiteral("****"), 5, QStringLiteral("Main.MMain"));
         survey.init(log);
         survey.show();
@@ -212,7 +210,8 @@ protected:
     testsupport::TempHome home;
     FeedbackServer server;
     testsupport::ScopedEnv host{"QUINTARA_FEEDBACK_HOST", server.host().toUtf8()};
-    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
+    std::shared_ptr<zentrel::CLog> log =
+        testsupport::openLog(home.path(), QStringLiteral("QuintaraKeywords.log"));
     QString cacheFile = home.file(QStringLiteral("Cache.vxc"));
     QString projectFile = home.file(QStringLiteral("Project.vxp"));
     MsgScript script;

@@ -107,8 +107,6 @@ class FeedbackFormTest : public ::testing::Test {
 protected:
     FeedbackFormTest()
     {
-        log->Open(home.file(QStringLiteral("QuintaraKeywords.log")),
-                  home.file(QStringLiteral("short.log")));
         log->Write(0, QStringLiteral("*** Start App ***"), 5, QStringLiteral("Main.MMain"));
     }
 
@@ -136,7 +134,8 @@ protected:
     testsupport::TempHome home;
     FeedbackServer server;
     testsupport::ScopedEnv host{"QUINTARA_FEEDBACK_HOST", server.host().toUtf8()};
-    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
+    std::shared_ptr<zentrel::CLog> log =
+        testsupport::openLog(home.path(), QStringLiteral("QuintaraKeywords.log"));
     MsgScript script;
 };
 

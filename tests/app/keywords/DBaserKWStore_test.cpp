@@ -13,13 +13,12 @@ namespace {
 
 struct Store {
     testsupport::TempHome home;
-    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
+    std::shared_ptr<zentrel::CLog> log = testsupport::openLog(home.path());
     zentrel::DBaser db;
     DBaserKWStore store{&db};
 
     Store()
     {
-        log->Open(home.file("full.log"), home.file("short.log"));
         db.Init(log);
         db.OpenCacheDB(home.file("c.vxc"));
         db.OpenProjectDB(home.file("p.vxp"));

@@ -14,6 +14,7 @@
 #include "engine/platform/CLog.h"
 #include "engine/platform/CRegistry.h"
 #include "engine/platform/ZError.h"
+#include "tests/support/BrowserRecorder.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
 
@@ -95,23 +96,14 @@ QString readAll(const QString& path)
 TEST(KWProgramServices, TheReportOpensThroughTheProgramsBrowserCommand)
 {
     const testsupport::TempHome home;
-    auto log = std::make_shared<zentrel::CLog>();
-    log->Open(home.file(QStringLiteral("full.log")), home.file(QStringLiteral("short.log")));
-    KWProgramServices services(log);
+    KWProgramServices services(testsupport::openLog(home.path()));
     const QString report = home.file(QStringLiteral("vx1.html"));
 
     // A browser command with arguments of its own.
-    const QString recorder = home.file(QStringLiteral("browser.sh"));
-    const QString opened = home.file(QStringLiteral("opened.txt"));
     {
-        QFile script(recorder);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + opened.toUtf8() + "\"\n");
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    {
-        const testsupport::ScopedEnv browser("QUINTARA_BROWSER",
-                                             (recorder + QStringLiteral(" --new-window")).toUtf8());
+        const testsupport::BrowserRecorder browser("--new-window");
+        ASSERT_TRUE(browser.ready());
+        const QString opened = browser.output();
         services.OpenInBrowser(report, QStringLiteral("FExportParams.cmdReport_Click"));
         ASSERT_TRUE(testsupport::waitUntil([&] { return readAll(opened).count(u'\n') == 2; }));
         EXPECT_EQ(readAll(opened), QStringLiteral("--new-window\n") +

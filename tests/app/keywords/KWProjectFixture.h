@@ -19,10 +19,9 @@ namespace kwtest {
 class Project {
 public:
     Project()
-        : log(std::make_shared<zentrel::CLog>())
+        : log(testsupport::openLog(home.path()))
         , db(std::make_unique<zentrel::DBaser>())
     {
-        log->Open(home.file(QStringLiteral("full.log")), home.file(QStringLiteral("short.log")));
         db->Init(log);
         db->OpenCacheDB(home.file(QStringLiteral("Cache.vxc")));
         db->OpenProjectDB(home.file(QStringLiteral("Project.vxp")));

@@ -21,14 +21,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include "app/ProgramWiring.h"
 #include "app/keywords/FExportParams.h"
 #include "app/keywords/FReorderWords.h"
 #include "app/keywords/FReorderWordsL.h"
 #include "app/keywords/KWGridModel.h"
 #include "app/keywords/KWPageHost.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
@@ -37,6 +35,7 @@
 #include "tests/app/keywords/KWTestDoubles.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 namespace {
 
@@ -1181,12 +1180,9 @@ TEST_F(PagesTest, AFrameWithoutASelectionDoesNotPassForAPick)
 
 TEST(ucKWInTheWindow, APageSwitchPicksTheRowTheGridFrames)
 {
-    testsupport::TempHome home;
-    MsgScript script;
-    script.singleTime(true);
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    testsupport::WiredWindow wired;
+    wired.script.singleTime(true);
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     auto* host = dynamic_cast<KWPageHost*>(window.page(Tab::Raw));
     ASSERT_NE(host, nullptr);

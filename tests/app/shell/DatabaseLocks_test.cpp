@@ -117,10 +117,8 @@ struct Program {
     {
         script.showFileDialogs(true);
         wiring.wire(window);
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(zentrel::Folders::dataPath(QStringLiteral("QuintaraKeywords.log")),
-                  zentrel::Folders::dataPath(QStringLiteral("short.log")));
-        window.setLog(log);
+        window.setLog(testsupport::openLog(zentrel::Folders::dataFolder(),
+                                           QStringLiteral("QuintaraKeywords.log")));
         EXPECT_TRUE(window.Form_Load());
     }
     Program(const Program&) = delete;

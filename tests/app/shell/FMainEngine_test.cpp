@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/keywords/KWPageHost.h"
 #include "app/keywords/ucKW.h"
 #include "app/shell/CacheSeeder.h"
 #include "app/shell/FMain.h"
 #include "app/shell/MMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/ProgramSettings.h"
 #include "app/shell/StatusPanel.h"
 #include "app/shell/StringTable.h"
 #include "app/shell/Tab.h"
-#include "app/shell/ucHelp.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CRegistry.h"
@@ -26,9 +23,9 @@
 #include "engine/platform/CUtilities.h"
 #include "engine/platform/SqlConnection.h"
 #include "engine/research/Scripting.h"
-#include "tests/app/shell/ShellTestPage.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 using zentrel::CRegistry;
 
@@ -42,32 +39,14 @@ void writeGarbage(const QString& path)
     file.write(QByteArray(4096, 'x'));
 }
 
-struct Engine {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
+struct Engine : testsupport::WiredProgram {
     std::unique_ptr<FMain> window;
-    ShellTestPage* pages[FMain::kPageCount + 1] = {};
-
-    std::unique_ptr<FMain> make()
-    {
-        auto made = std::make_unique<FMain>();
-        wiring.wire(*made);
-        made->setPageFactory([this](int number, QWidget* parent) -> QWidget* {
-            if (number == 1)
-                return new ucHelp(parent);
-            pages[number] = new ShellTestPage(parent);
-            return pages[number];
-        });
-        return made;
-    }
 
     bool load()
     {
-        window = make();
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(home.file("QuintaraKeywords.log"), home.file("short.log"));
-        window->setLog(log);
+        window = std::make_unique<FMain>();
+        wire(*window, QStringLiteral("QuintaraKeywords.log"));
+        useTestPages(*window);
         const bool loaded = window->Form_Load();
         if (!loaded)
             window->FinalizeEngine();
@@ -340,11 +319,8 @@ TEST(FMainEngine, ShutdownRemovesOnlyThisInstancesTemporaryFiles)
 
 TEST(FMainEngine, RealPagesAndCtrlTabFromTheGrid)
 {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    testsupport::WiredWindow wired;
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     window.show();
     QApplication::setActiveWindow(&window);

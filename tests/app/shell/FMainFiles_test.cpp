@@ -6,17 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/keywords/KWProgramServices.h"
 #include "app/shell/FMain.h"
 #include "app/shell/MsgScript.h"
 #include "app/shell/ProgramSettings.h"
-#include "app/shell/ucHelp.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/SqlConnection.h"
-#include "tests/app/shell/ShellTestPage.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 inline void PrintTo(const QString& text, std::ostream* os)
 {
@@ -26,24 +24,12 @@ inline void PrintTo(const QString& text, std::ostream* os)
 namespace {
 
 // The main window on a temporary data folder with recording pages.
-struct Files {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
-
+struct Files : testsupport::WiredWindow {
     Files()
+        : WiredWindow(QStringLiteral("QuintaraKeywords.log"))
     {
-        wiring.wire(window);
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(home.file("QuintaraKeywords.log"), home.file("short.log"));
         log->Write(0, QStringLiteral("start"), 5, QStringLiteral("test"));
-        window.setLog(log);
-        window.setPageFactory([](int number, QWidget* parent) -> QWidget* {
-            if (number == 1)
-                return new ucHelp(parent);
-            return new ShellTestPage(parent);
-        });
+        useTestPages(window);
         EXPECT_TRUE(window.Form_Load());
         script.clear();
     }

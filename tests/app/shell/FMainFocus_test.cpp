@@ -8,33 +8,27 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/keywords/KWGridModel.h"
 #include "app/keywords/KWPageHost.h"
 #include "app/keywords/ucKW.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/StatusPanel.h"
 #include "app/shell/Tab.h"
 #include "engine/database/DBaser.h"
 #include "engine/database/MParser.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 namespace {
 
 // The real main window with its keyword pages, one candidate and one kept keyword.
-struct Window {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
-    FMain window;
+struct Window : testsupport::WiredWindow {
     int candidate = 0;
     int kept = 0;
 
     Window()
     {
-        wiring.wire(window);
         EXPECT_TRUE(window.Form_Load());
         candidate = add(QStringLiteral("blue candidate"), -1);
         kept = add(QStringLiteral("kept widget"), 4);

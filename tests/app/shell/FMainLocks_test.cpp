@@ -15,12 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/shell/DatabaseWork.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "app/shell/ProgramSettings.h"
-#include "app/shell/ucHelp.h"
 #include "engine/database/DBaser.h"
 #include "engine/platform/CDataNode.h"
 #include "engine/platform/CKeyedCollection.h"
@@ -29,11 +26,12 @@
 #include "engine/platform/ResearchHosts.h"
 #include "engine/research/CSEContacter.h"
 #include "engine/research/Scripting.h"
-#include "tests/app/shell/ShellTestPage.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/OtherProgramLock.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 using namespace std::chrono_literals;
 using testsupport::OtherProgramLock;
@@ -50,14 +48,9 @@ constexpr qint64 kCloseWithinMs = 5000;
 constexpr qint64 kOpenWithinMs = 1500;
 
 // The main window on a temporary data folder, its research hosts on 127.0.0.1.
-struct Program {
+struct Program : testsupport::WiredProgram {
     FixtureServer server;
-    testsupport::ScopedEnv online{"QUINTARA_ONLINE", "1"};
-    testsupport::ScopedEnv suggest{"QUINTARA_SUGGEST_HOST", server.host().toUtf8()};
-    testsupport::ScopedEnv search{"QUINTARA_SEARCH_HOST", server.host().toUtf8()};
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
+    testsupport::ResearchHostsEnv hosts{server.host().toUtf8()};
     std::unique_ptr<FMain> window;
 
     Program()
@@ -69,15 +62,8 @@ struct Program {
     bool load()
     {
         window = std::make_unique<FMain>();
-        wiring.wire(*window);
-        auto log = std::make_shared<zentrel::CLog>();
-        log->Open(home.file("QuintaraKeywords.log"), home.file("short.log"));
-        window->setLog(log);
-        window->setPageFactory([](int number, QWidget* parent) -> QWidget* {
-            if (number == 1)
-                return new ucHelp(parent);
-            return new ShellTestPage(parent);
-        });
+        wire(*window, QStringLiteral("QuintaraKeywords.log"));
+        useTestPages(*window);
         const bool loaded = window->Form_Load();
         if (loaded)
             window->show();

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ProgramWiring.h"
 #include "app/shell/FMain.h"
-#include "app/shell/MsgScript.h"
 #include "engine/research/CDownloader.h"
 #include "engine/research/CSEContacter.h"
 #include "engine/research/Scripting.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 using namespace std::chrono_literals;
 
@@ -41,16 +41,11 @@ private:
 TEST(FMainShutdown, ClosingWithSlowPagesInFlightEndsAtOnceAndLeavesNoThread)
 {
     SlowServer server;
-    qputenv("QUINTARA_ONLINE", "1");
-    qputenv("QUINTARA_SEARCH_HOST", server.host());
-    qputenv("QUINTARA_SUGGEST_HOST", server.host());
+    const testsupport::ResearchHostsEnv hosts(server.host());
     {
-        testsupport::TempHome home;
         const int threadsBefore = testsupport::steadyThreadCount();
-        MsgScript script;
-        ProgramWiring wiring;
-        FMain window;
-        wiring.wire(window);
+        testsupport::WiredWindow wired;
+        FMain& window = wired.window;
         ASSERT_TRUE(window.Form_Load());
         window.show();
         zentrel::Scripting* engine = window.scripting();
@@ -75,7 +70,4 @@ TEST(FMainShutdown, ClosingWithSlowPagesInFlightEndsAtOnceAndLeavesNoThread)
         EXPECT_LT(closing, 1000) << "the window is gone at once";
         EXPECT_TRUE(testsupport::threadsSettleAt(threadsBefore, 1s)) << "no thread is left";
     }
-    qunsetenv("QUINTARA_SEARCH_HOST");
-    qunsetenv("QUINTARA_SUGGEST_HOST");
-    qunsetenv("QUINTARA_ONLINE");
 }

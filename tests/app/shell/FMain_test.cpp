@@ -23,31 +23,23 @@
 #include "app/shell/Tab.h"
 #include "app/shell/ucHelp.h"
 #include "engine/platform/CRegistry.h"
-#include "tests/app/shell/ShellTestPage.h"
+#include "tests/support/BrowserRecorder.h"
 #include "tests/support/Child.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WiredWindow.h"
 
 using zentrel::CRegistry;
 
 namespace {
 
 // A main window with recording pages (the help page stays real) on a temporary data folder.
-struct Shell {
-    testsupport::TempHome home;
-    MsgScript script;
-    ProgramWiring wiring;
+struct Shell : testsupport::WiredProgram {
     std::unique_ptr<FMain> window = std::make_unique<FMain>();
-    ShellTestPage* pages[FMain::kPageCount + 1] = {};
 
     explicit Shell(bool load = true)
     {
-        wiring.wire(*window);
-        window->setPageFactory([this](int number, QWidget* parent) -> QWidget* {
-            if (number == 1)
-                return new ucHelp(parent);
-            pages[number] = new ShellTestPage(parent);
-            return pages[number];
-        });
+        wire(*window);
+        useTestPages(*window);
         if (load) {
             EXPECT_TRUE(window->Form_Load());
         }
@@ -339,15 +331,12 @@ TEST(FMain, PlacementRoundTripsWithoutCreeping)
 
 TEST(FMain, PlacementValuesOfZeroAreNotApplied)
 {
-    testsupport::TempHome home;
-    MsgScript script;
+    testsupport::WiredWindow wired;
     writeUserLong("Window.Left", 0);
     writeUserLong("Window.Top", 1500);
     writeUserLong("Window.Width", 9000);
     writeUserLong("Window.Height", 8000);
-    ProgramWiring wiring;
-    FMain window;
-    wiring.wire(window);
+    FMain& window = wired.window;
     ASSERT_TRUE(window.Form_Load());
     window.show();
     QCoreApplication::processEvents();
@@ -368,41 +357,10 @@ TEST(FMain, MinimumSize)
     EXPECT_EQ(shell.window->minimumSize(), QSize(6540 / tpp, 7065 / tpp));
 }
 
-namespace {
-
-// Points QUINTARA_BROWSER at a script that appends its arguments to a file.
-struct BrowserRecorder {
-    QTemporaryDir dir;
-    QString output = dir.filePath("opened.txt");
-    QByteArray previous = qgetenv("QUINTARA_BROWSER");
-
-    BrowserRecorder()
-    {
-        const QString script = dir.filePath("browser.sh");
-        QFile file(script);
-        file.open(QIODevice::WriteOnly);
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + output.toUtf8() + "\"\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("QUINTARA_BROWSER", script.toUtf8());
-    }
-    ~BrowserRecorder() { qputenv("QUINTARA_BROWSER", previous); }
-
-    QStringList opened() const
-    {
-        QFile file(output);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-};
-
-} // namespace
-
 TEST(FMain, WebLinksGoToTheBrowser)
 {
     Shell shell;
-    BrowserRecorder browser;
+    testsupport::BrowserRecorder browser;
     shell.window->menuItem("mnuVisitWebSite")->trigger();
     ASSERT_TRUE(testsupport::waitUntil([&] { return browser.opened().size() == 1; }));
     EXPECT_EQ(browser.opened().first(),
@@ -420,7 +378,7 @@ TEST(FMain, WebLinksGoToTheBrowser)
 
 TEST(FAbout, TextAndLinks)
 {
-    BrowserRecorder browser;
+    testsupport::BrowserRecorder browser;
     FAbout about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Quintara Keywords"));
     const QStringList lines =

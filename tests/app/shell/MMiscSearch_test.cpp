@@ -8,6 +8,7 @@
 #include "app/shell/ProgramSettings.h"
 #include "engine/platform/CLog.h"
 #include "engine/platform/CRegistry.h"
+#include "tests/support/BrowserRecorder.h"
 #include "tests/support/TestSupport.h"
 
 using zentrel::CRegistry;
@@ -22,40 +23,10 @@ QString readText(const QString& path)
     return QString::fromUtf8(file.readAll());
 }
 
-// QUINTARA_BROWSER pointed at a script that appends each argument as a line to a file.
-class BrowserRecorder {
-public:
-    BrowserRecorder()
-        : m_env("QUINTARA_BROWSER", writeScript())
-    {
-    }
-
-    QStringList opened() const { return readText(m_output).split(u'\n', Qt::SkipEmptyParts); }
-
-private:
-    QByteArray writeScript()
-    {
-        const QString script = m_dir.filePath("browser.sh");
-        QFile file(script);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + m_output.toUtf8() + "\"\n");
-            file.close();
-        }
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return script.toUtf8();
-    }
-
-    QTemporaryDir m_dir;
-    QString m_output = m_dir.filePath("opened.txt");
-    testsupport::ScopedEnv m_env;
-};
-
 struct Fixture {
     testsupport::TempHome home;
-    BrowserRecorder browser;
-    std::shared_ptr<zentrel::CLog> log = std::make_shared<zentrel::CLog>();
-
-    Fixture() { log->Open(home.file("full.log"), home.file("short.log")); }
+    testsupport::BrowserRecorder browser;
+    std::shared_ptr<zentrel::CLog> log = testsupport::openLog(home.path());
 
     QString logText() const { return readText(home.file("full.log")); }
 

@@ -47,6 +47,14 @@ class CTimerTest : public ::testing::Test {
 protected:
     void TearDown() override { EXPECT_TRUE(helpersSettleAt(0)); }
 
+    // Enables the timer at one second and waits for its first ticks.
+    static bool startEverySecond(CTimer& timer, const TickLog& ticks, int count)
+    {
+        timer.setInterval(1);
+        timer.setEnabled(true);
+        return ticks.waitFor(count);
+    }
+
     // Helper threads running now: the threads beyond those the test began with.
     int helpers() const { return testsupport::threadCount() - m_baseline; }
     bool helpersSettleAt(int count) const
@@ -145,9 +153,7 @@ TEST_F(CTimerTest, AnIntervalBelowOneWhileEnabledIsStoredAndTheOldPeriodKept)
     clock.start();
     CTimer timer;
     TickLog ticks(timer, clock);
-    timer.setInterval(1);
-    timer.setEnabled(true);
-    ASSERT_TRUE(ticks.waitFor(1));
+    ASSERT_TRUE(startEverySecond(timer, ticks, 1));
     timer.setInterval(0);
     EXPECT_EQ(timer.Interval(), 0);
     EXPECT_TRUE(timer.Enabled());
@@ -162,9 +168,7 @@ TEST_F(CTimerTest, ANewIntervalRestartsWithTheFirstTickOneNewPeriodLater)
     clock.start();
     CTimer timer;
     TickLog ticks(timer, clock);
-    timer.setInterval(1);
-    timer.setEnabled(true);
-    ASSERT_TRUE(ticks.waitFor(3));
+    ASSERT_TRUE(startEverySecond(timer, ticks, 3));
     timer.setInterval(1500);
     const qint64 changed = clock.elapsed();
     const int before = ticks.count();

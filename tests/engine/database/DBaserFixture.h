@@ -52,10 +52,9 @@ protected:
     DBaserFixture()
         : cacheFile(home.file("Default Cache.vxc"))
         , projectFile(home.file("First Project.vxp"))
-        , log(std::make_shared<CLog>())
+        , log(testsupport::openLog(home.path()))
         , db(std::make_unique<DBaser>())
     {
-        log->Open(home.file("full.log"), home.file("short.log"));
         db->Init(log);
     }
 

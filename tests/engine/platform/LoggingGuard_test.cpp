@@ -131,8 +131,7 @@ TEST(LoggingGuard, RunPassesOnWhatIsNoStandardException)
 TEST(LoggingGuard, WritesToTheProgramLog)
 {
     const testsupport::TempHome home;
-    const auto log = std::make_shared<zentrel::CLog>();
-    log->Open(home.file("full.log"), home.file("short.log"));
+    const auto log = testsupport::openLog(home.path());
     LoggingGuard(LoggingGuard::writerOf(zentrel::CLogPtr(log)), 4, QStringLiteral("MMisc.Paste"),
                  LoggingGuard::kUnexpected)
         .run(throwStandard);

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <zlib.h>
 
@@ -158,12 +159,8 @@ class CDownloaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("QUINTARA_ONLINE", "1");
         m_downloader = CDownloader::create();
-        auto log = std::make_shared<CLog>();
-        log->Open(m_home.file(QStringLiteral("full.log")),
-                  m_home.file(QStringLiteral("short.log")));
-        m_downloader->Init(log);
+        m_downloader->Init(testsupport::openLog(m_home.path()));
         QObject::connect(m_downloader.get(), &CDownloader::Complete, m_downloader.get(),
                          [this](const QString& cookie, const QString& page, bool success,
                                 std::int32_t number, const QString& description) {
@@ -179,7 +176,6 @@ protected:
         EXPECT_TRUE(
             testsupport::waitUntil([&] { return m_downloader->RunningWorkers() == 0; }, 20s));
         m_downloader.reset();
-        qunsetenv("QUINTARA_ONLINE");
     }
 
     // Waits for the download's result and returns it.
@@ -205,6 +201,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    testsupport::ScopedEnv m_online{"QUINTARA_ONLINE", "1"};
     testsupport::TempHome m_home;
     std::unique_ptr<DownloadServer> m_server = std::make_unique<DownloadServer>();
     CDownloaderPtr m_downloader;
@@ -295,58 +292,81 @@ TEST_F(CDownloaderTest, SuggestionAndOvertureUrlsMayRepeat)
     }
 }
 
+// Each way a download fails ends in its number and description.
+TEST_F(CDownloaderTest, FailuresEndInTheirNumberAndDescription)
+{
+    enum class Text { Exactly, Contains, AnyButEmpty };
+    struct Case {
+        const char* name;
+        const char* path;
+        std::chrono::milliseconds timeLimit;
+        bool serverStopped;
+        std::uint32_t number; // 0: any
+        Text match;
+        QString description;
+    };
+    const auto limit = CDLoadWorker::kDefaultTimeLimit;
+    // The stopped server last: the cases before it need it.
+    const Case cases[] = {
+        {"NotFoundGivesTheStatusText", "/missing", limit, false, objectError(653), Text::Exactly,
+         QStringLiteral("Not Found")},
+        {"BodyAboveTheCapFails", "/big", limit, false, 0, Text::Contains,
+         QStringLiteral("larger than 16777216 bytes")},
+        {"ServerThatNeverAnswersTimesOut", "/silent", 300ms, false, objectError(651), Text::Exactly,
+         QStringLiteral("Timeout exceeded. ")},
+        {"StallMidBodyEndsInTheInteractiveStateFailure", "/stall", 500ms, false, objectError(652),
+         Text::Exactly, QStringLiteral("Looping in interactive state. ")},
+        {"RefusedConnectionFailsWithADescription",
+         "/page",
+         limit,
+         true,
+         objectError(653),
+         Text::AnyButEmpty,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = m_server->url(QString::fromLatin1(c.path));
+        if (c.serverStopped)
+            m_server.reset();
+        m_downloader->setTimeLimit(c.timeLimit);
+        const Result result = waitFor(m_downloader->Download(url));
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.page, QString());
+        if (c.number != 0) {
+            EXPECT_EQ(result.number, static_cast<std::int32_t>(c.number));
+        }
+        switch (c.match) {
+        case Text::Exactly:
+            EXPECT_EQ(result.description, c.description);
+            break;
+        case Text::Contains:
+            EXPECT_TRUE(result.description.contains(c.description))
+                << result.description.toStdString();
+            break;
+        case Text::AnyButEmpty:
+            EXPECT_FALSE(result.description.isEmpty());
+            break;
+        }
+        if (std::string_view(c.path) == "/missing") {
+            EXPECT_TRUE(logText().contains(QStringLiteral("CDLoadWorker.Run")))
+                << logText().toStdString();
+            EXPECT_TRUE(logText().contains(QStringLiteral("Zentrel.dll " ZENTREL_VERSION)));
+        }
+    }
+}
+
+// A failed URL may be fetched again, and offline it fails without a connection.
 TEST_F(CDownloaderTest, NotFoundGivesTheStatusTextOnlineAndOfflineOtherwise)
 {
     const QString url = m_server->url(QStringLiteral("/missing"));
     Result result = waitFor(m_downloader->Download(url));
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.page, QString());
-    EXPECT_EQ(result.number, static_cast<std::int32_t>(objectError(653)));
     EXPECT_EQ(result.description, QStringLiteral("Not Found"));
-    EXPECT_TRUE(logText().contains(QStringLiteral("CDLoadWorker.Run"))) << logText().toStdString();
-    EXPECT_TRUE(logText().contains(QStringLiteral("Zentrel.dll " ZENTREL_VERSION)));
 
-    // A failed URL may be fetched again.
-    qputenv("QUINTARA_ONLINE", "0");
+    const testsupport::ScopedEnv offline("QUINTARA_ONLINE", "0");
     result = waitFor(m_downloader->Download(url));
     EXPECT_EQ(result.number, static_cast<std::int32_t>(objectError(645)));
     EXPECT_EQ(result.description, QStringLiteral("Connection status is offline. "));
-}
-
-TEST_F(CDownloaderTest, RefusedConnectionFailsWithADescription)
-{
-    const QString url = m_server->url(QStringLiteral("/page"));
-    m_server.reset();
-    const Result result = waitFor(m_downloader->Download(url));
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.number, static_cast<std::int32_t>(objectError(653)));
-    EXPECT_FALSE(result.description.isEmpty());
-}
-
-TEST_F(CDownloaderTest, ServerThatNeverAnswersTimesOut)
-{
-    m_downloader->setTimeLimit(300ms);
-    const Result result = waitFor(m_downloader->Download(m_server->url(QStringLiteral("/silent"))));
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.number, static_cast<std::int32_t>(objectError(651)));
-    EXPECT_EQ(result.description, QStringLiteral("Timeout exceeded. "));
-}
-
-TEST_F(CDownloaderTest, StallMidBodyEndsInTheInteractiveStateFailure)
-{
-    m_downloader->setTimeLimit(500ms);
-    const Result result = waitFor(m_downloader->Download(m_server->url(QStringLiteral("/stall"))));
-    EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.number, static_cast<std::int32_t>(objectError(652)));
-    EXPECT_EQ(result.description, QStringLiteral("Looping in interactive state. "));
-}
-
-TEST_F(CDownloaderTest, BodyAboveTheCapFails)
-{
-    const Result result = waitFor(m_downloader->Download(m_server->url(QStringLiteral("/big"))));
-    EXPECT_FALSE(result.success);
-    EXPECT_TRUE(result.description.contains(QStringLiteral("larger than 16777216 bytes")))
-        << result.description.toStdString();
 }
 
 // Compressed pages arrive inflated, up to the cap and no further.

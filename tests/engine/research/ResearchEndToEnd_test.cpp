@@ -13,6 +13,7 @@
 #include "engine/research/CSEContacter.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,12 +27,9 @@ namespace {
 class ResearchEndToEnd : public ::testing::Test {
 protected:
     ResearchEndToEnd()
-        : searchHost("QUINTARA_SEARCH_HOST", server.host().toUtf8())
-        , suggestHost("QUINTARA_SUGGEST_HOST", server.host().toUtf8())
-        , online("QUINTARA_ONLINE", "1")
-        , log(std::make_shared<CLog>())
+        : hosts(server.host().toUtf8())
+        , log(testsupport::openLog(home.path()))
     {
-        log->Open(home.file("full.log"), home.file("short.log"));
         engine.Init(log);
         engine.DBaser()->OpenCacheDB(home.file("Default Cache.vxc"));
         engine.DBaser()->OpenProjectDB(home.file("First Project.vxp"));
@@ -56,9 +54,7 @@ protected:
 
     FixtureServer server;
     testsupport::TempHome home;
-    ScopedEnv searchHost;
-    ScopedEnv suggestHost;
-    ScopedEnv online;
+    testsupport::ResearchHostsEnv hosts;
     CLogPtr log;
     Scripting engine;
 };

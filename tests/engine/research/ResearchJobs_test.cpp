@@ -18,6 +18,7 @@
 #include "engine/research/CDownloader.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -54,14 +55,11 @@ std::string suggestionPage(const std::vector<std::pair<std::string, std::string>
 class ResearchJobsTest : public ::testing::Test {
 protected:
     ResearchJobsTest()
-        : searchHost("QUINTARA_SEARCH_HOST", server.host().toUtf8())
-        , suggestHost("QUINTARA_SUGGEST_HOST", server.host().toUtf8())
-        , online("QUINTARA_ONLINE", "1")
-        , log(std::make_shared<CLog>())
+        : hosts(server.host().toUtf8())
+        , log(testsupport::openLog(home.path()))
         , master(std::make_unique<DBaser>())
         , downloader(CDownloader::create())
     {
-        log->Open(home.file("full.log"), home.file("short.log"));
         master->Init(log);
         master->InitMaster();
         master->OpenCacheDB(home.file("Default Cache.vxc"));
@@ -146,9 +144,7 @@ protected:
 
     FixtureServer server;
     testsupport::TempHome home;
-    ScopedEnv searchHost;
-    ScopedEnv suggestHost;
-    ScopedEnv online;
+    testsupport::ResearchHostsEnv hosts;
     CLogPtr log;
     std::unique_ptr<DBaser> master;
     CDownloaderPtr downloader;

@@ -12,6 +12,7 @@
 #include "engine/research/Scripting.h"
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -24,16 +25,13 @@ namespace {
 class ResearchStall : public ::testing::Test {
 protected:
     ResearchStall()
-        : m_searchHost("QUINTARA_SEARCH_HOST", m_server.host().toUtf8())
-        , m_suggestHost("QUINTARA_SUGGEST_HOST", m_server.host().toUtf8())
-        , m_online("QUINTARA_ONLINE", "1")
+        : m_hosts(m_server.host().toUtf8())
     {
         const auto refuse = [](const httplib::Request&, httplib::Response& response) {
             response.status = 503;
         };
         m_server.handle("/search", refuse);
         m_server.handle(ResearchHosts::suggestPath().toStdString(), refuse);
-        m_log->Open(m_home.file("full.log"), m_home.file("short.log"));
         m_engine.Init(m_log);
         m_engine.setAutoResearchPaused(true);
         db().OpenCacheDB(m_home.file("Default Cache.vxc"));
@@ -76,10 +74,8 @@ protected:
 
     FixtureServer m_server;
     testsupport::TempHome m_home;
-    testsupport::ScopedEnv m_searchHost;
-    testsupport::ScopedEnv m_suggestHost;
-    testsupport::ScopedEnv m_online;
-    CLogPtr m_log = std::make_shared<CLog>();
+    testsupport::ResearchHostsEnv m_hosts;
+    CLogPtr m_log = testsupport::openLog(m_home.path());
     Scripting m_engine;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/platform/ResearchHosts.h"
 #include "engine/research/CSEContacter.h"
 #include "tests/support/FixtureServer.h"
+#include "tests/support/ResearchHostsEnv.h"
 #include "tests/support/TestSupport.h"
 
 using namespace zentrel;
@@ -63,11 +64,6 @@ class ScriptingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("QUINTARA_ONLINE", "1");
-        qputenv("QUINTARA_SEARCH_HOST", m_server.host().toUtf8());
-        qputenv("QUINTARA_SUGGEST_HOST", m_server.host().toUtf8());
-        m_log->Open(m_home.file(QStringLiteral("full.log")),
-                    m_home.file(QStringLiteral("short.log")));
         m_threadsBefore = testsupport::steadyThreadCount();
         m_scripting.Init(m_log);
         m_started =
@@ -78,9 +74,6 @@ protected:
     {
         EXPECT_TRUE(m_scripting.Shutdown());
         m_server.openGate();
-        qunsetenv("QUINTARA_SEARCH_HOST");
-        qunsetenv("QUINTARA_SUGGEST_HOST");
-        qunsetenv("QUINTARA_ONLINE");
     }
 
     void openProject()
@@ -140,7 +133,8 @@ protected:
 
     testsupport::TempHome m_home;
     ResearchServer m_server;
-    CLogPtr m_log = std::make_shared<CLog>();
+    testsupport::ResearchHostsEnv m_hosts{m_server.host().toUtf8()};
+    CLogPtr m_log = testsupport::openLog(m_home.path());
     Scripting m_scripting;
     std::unique_ptr<QSignalSpy> m_started;
     int m_threadsBefore = 0;

@@ -34,8 +34,6 @@ public:
     void SetUp() override
     {
         m_server.page(ResearchHosts::suggestPath().toStdString(), "No suggestions for <b>x</b>");
-        m_log->Open(m_home.file(QStringLiteral("full.log")),
-                    m_home.file(QStringLiteral("short.log")));
         m_scripting.Init(m_log);
         reopen(true);
         CKeyedCollection keywords;
@@ -100,7 +98,7 @@ protected:
     testsupport::ScopedEnv m_online;
     testsupport::ScopedEnv m_suggest;
     testsupport::TempHome m_home;
-    CLogPtr m_log = std::make_shared<CLog>();
+    CLogPtr m_log = testsupport::openLog(m_home.path());
     Scripting m_scripting;
 };
 

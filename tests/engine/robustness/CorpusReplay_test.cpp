@@ -55,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, CorpusReplay, ::testing::ValuesIn(FuzzEntries:
 TEST(CorpusReplayStore, EveryKeywordInputIsStoredCleanly)
 {
     const testsupport::TempHome home;
-    const auto log = std::make_shared<zentrel::CLog>();
-    log->Open(home.file("full.log"), home.file("short.log"));
+    const auto log = testsupport::openLog(home.path());
     zentrel::DBaser db;
     db.Init(log);
     db.OpenCacheDB(home.file("Default Cache.vxc"));

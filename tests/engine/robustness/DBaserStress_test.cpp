@@ -127,8 +127,7 @@ class DBaserStress : public ::testing::TestWithParam<bool> {};
 TEST_P(DBaserStress, EightWorkersAddWhileTheMasterRanksGroupsAndLists)
 {
     const testsupport::TempHome home;
-    const auto log = std::make_shared<CLog>();
-    log->Open(home.file("full.log"), home.file("short.log"));
+    const auto log = testsupport::openLog(home.path());
     DBaser master;
     master.Init(log);
     master.OpenCacheDB(home.file("Default Cache.vxc"));

@@ -145,8 +145,7 @@ class DamagedFiles : public ::testing::TestWithParam<std::tuple<Damage, Which>> 
 // Opens the damaged file in this process; returns the error's number and description.
 ZError openDamaged(const QString& folder, Which which, bool withoutTemplates)
 {
-    const auto log = std::make_shared<CLog>();
-    log->Open(folder + "/logs/full.log", folder + "/logs/short.log");
+    const auto log = testsupport::openLog(folder, "logs/full.log", "logs/short.log");
     DBaser db;
     db.Init(log);
     if (withoutTemplates)
@@ -226,9 +225,8 @@ TEST_P(DamagedFiles, OpenFailsWithTheFileAndTheCauseAndChangesNothing)
     const QString cacheFile = folder + "/Default Cache.vxc";
     const QString projectFile = folder + "/First Project.vxp";
     {
-        const auto log = std::make_shared<CLog>();
-        log->Open(folder + "/logs/setup.log", folder + "/logs/setup-short.log");
-        makeDatabases(cacheFile, projectFile, log);
+        makeDatabases(cacheFile, projectFile,
+                      testsupport::openLog(folder, "logs/setup.log", "logs/setup-short.log"));
     }
     for (const QString& extra : QDir(folder).entryList({"*-wal", "*-shm"}, QDir::Files))
         QFile::remove(folder + '/' + extra);

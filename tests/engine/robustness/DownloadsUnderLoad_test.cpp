@@ -19,6 +19,7 @@
 #include "tests/engine/research/QStringPrinter.h"
 #include "tests/support/FixtureServer.h"
 #include "tests/support/ResidentPeak.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ZeroBomb.h"
 
@@ -166,12 +167,8 @@ protected:
     }
     void SetUp() override
     {
-        qputenv("QUINTARA_ONLINE", "1");
         m_downloader = CDownloader::create();
-        auto log = std::make_shared<CLog>();
-        log->Open(m_home.file(QStringLiteral("full.log")),
-                  m_home.file(QStringLiteral("short.log")));
-        m_downloader->Init(log);
+        m_downloader->Init(testsupport::openLog(m_home.path()));
         QObject::connect(m_downloader.get(), &CDownloader::Complete, m_downloader.get(),
                          [this](const QString& cookie, const QString& page, bool success,
                                 std::int32_t, const QString& description) {
@@ -193,7 +190,6 @@ protected:
         EXPECT_TRUE(
             testsupport::waitUntil([&] { return m_downloader->RunningWorkers() == 0; }, 30s));
         m_downloader.reset();
-        qunsetenv("QUINTARA_ONLINE");
     }
 
     bool waitAll(const QStringList& cookies, std::chrono::milliseconds deadline)
@@ -214,6 +210,7 @@ protected:
                     m_baseThreads);
     }
 
+    testsupport::ScopedEnv m_online{"QUINTARA_ONLINE", "1"};
     testsupport::TempHome m_home;
     std::unique_ptr<LoadServer> m_server = std::make_unique<LoadServer>();
     CDownloaderPtr m_downloader;

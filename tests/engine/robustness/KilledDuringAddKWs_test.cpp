@@ -65,6 +65,14 @@ QString integrityOf(const QString& file)
     sqlite3_close(db);
     return result;
 }
+
+// The default cache and project in the folder, with a log there.
+void openIn(DBaser& db, const QString& folder)
+{
+    db.Init(testsupport::openLog(folder));
+    db.OpenCacheDB(folder + "/Default Cache.vxc");
+    db.OpenProjectDB(folder + "/First Project.vxp");
+}
 } // namespace
 
 // The child: adds batch after batch, each under its own operation, noting each call before it
@@ -74,12 +82,8 @@ TEST(KilledDuringAddKWsChild, AddUntilKilled)
     const QString folder = QString::fromLocal8Bit(qgetenv(kChildFolder));
     if (folder.isEmpty())
         GTEST_SKIP() << "only run as the child of the kill test";
-    const auto log = std::make_shared<CLog>();
-    log->Open(folder + "/full.log", folder + "/short.log");
     DBaser db;
-    db.Init(log);
-    db.OpenCacheDB(folder + "/Default Cache.vxc");
-    db.OpenProjectDB(folder + "/First Project.vxp");
+    openIn(db, folder);
     db.InitMaster();
     QFile progress(folder + "/progress.txt");
     ASSERT_TRUE(progress.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -130,12 +134,8 @@ TEST(KilledDuringAddKWs, BothFilesPassTheIntegrityCheckAndEveryReturnedBatchIsTh
     EXPECT_EQ(integrityOf(folder + "/Default Cache.vxc"), "ok");
     EXPECT_EQ(integrityOf(folder + "/First Project.vxp"), "ok");
 
-    const auto log = std::make_shared<CLog>();
-    log->Open(folder + "/full.log", folder + "/short.log");
     DBaser db;
-    db.Init(log);
-    db.OpenCacheDB(folder + "/Default Cache.vxc");
-    db.OpenProjectDB(folder + "/First Project.vxp");
+    openIn(db, folder);
     const SqlDatabasePtr project = db.ProjectDB();
     for (const QString& line : done) {
         const int batch = line.toInt();
