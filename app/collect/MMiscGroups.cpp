@@ -1,5 +1,6 @@
 #include <vector>
 
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "app/collect/GroupIcons.h"
@@ -10,6 +11,23 @@
 
 namespace {
 
+// The id before the first tab: plain digits, as the engine writes them, are read here (a general
+// conversion costs more than the rest of the node); anything else as before.
+int idOf(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 9)
+        return text.toInt();
+    int id = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        id = id * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -id : id;
+}
+
 // The node of a group record alone, in no tree; null for the hidden group.
 QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hiddenGroupId,
                         const QIcon& icon)
@@ -18,7 +36,7 @@ QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hid
     const QStringView value(group.Value());
     const qsizetype nameAt = value.indexOf(QLatin1Char('\t')) + 1;
     const qsizetype countAt = nameAt > 0 ? value.indexOf(QLatin1Char('\t'), nameAt) + 1 : 0;
-    const int id = (nameAt > 0 ? value.first(nameAt - 1) : value).toInt();
+    const int id = idOf(nameAt > 0 ? value.first(nameAt - 1) : value);
     if (id == hiddenGroupId)
         return nullptr;
     const QStringView name = nameAt == 0    ? QStringView()
@@ -84,7 +102,10 @@ void MMisc::FillGroupTree(QTreeWidgetItem* ParentNode, const zentrel::CDataNodes
             GroupTree::insertNode(Tree, ParentNode, node);
     }
     if (Expand && noSiblings && !ParentNode) {
-        Tree.expandAll(); // one layout, where a node at a time lays out again and again
+        // One layout, where a node at a time lays out again and again; a fresh fill is no
+        // expansion by the user, so without a signal per node.
+        const QSignalBlocker quiet(Tree);
+        Tree.expandAll();
     } else if (Expand) {
         for (QTreeWidgetItem* node : nodes)
             expandWithSubtree(node);
