@@ -1,5 +1,3 @@
-#include <vector>
-
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -49,23 +47,17 @@ QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hid
 }
 
 // The subtree of a group record under its node, made apart from the tree so that the view takes
-// in a whole level at once instead of a signal per node. Each level goes in before its own
-// children are made: an item taking in children walks each one's whole subtree.
+// in the whole of it at once instead of a signal per node. Each node goes under its parent before
+// its own children are made: an item taking in a child walks the child's whole subtree.
 void addSubtree(QTreeWidgetItem* node, const zentrel::CDataNode& group, bool showCount,
                 int hiddenGroupId, const QIcon& icon)
 {
-    QList<QTreeWidgetItem*> children;
-    std::vector<const zentrel::CDataNode*> records;
     for (const zentrel::CDataNode& child : group.Children()) {
         if (QTreeWidgetItem* made = nodeOf(child, showCount, hiddenGroupId, icon)) {
-            children.append(made);
-            records.push_back(&child);
+            node->addChild(made);
+            addSubtree(made, child, showCount, hiddenGroupId, icon);
         }
     }
-    node->addChildren(children);
-    for (qsizetype i = 0; i < children.size(); ++i)
-        addSubtree(children.at(i), *records[static_cast<std::size_t>(i)], showCount, hiddenGroupId,
-                   icon);
 }
 
 void expandWithSubtree(QTreeWidgetItem* node)
