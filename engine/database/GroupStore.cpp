@@ -181,7 +181,7 @@ CDataNodes GroupStore::groups(const SqlDatabase& db, bool withCounts)
             withCounts ? std::to_chars(std::begin(count), std::end(count), query.int64(3)).ptr
                        : count;
         rows.push_back(
-            {id, query.isNull(2) ? 0 : query.int32(2),
+            {id, query.int32(2), // a null parent reads as 0: the top level
              recordValue(id, query.utf8(1),
                          std::string_view(count, static_cast<std::size_t>(countEnd - count)),
                          line)});
