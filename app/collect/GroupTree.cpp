@@ -1,6 +1,9 @@
 #include "app/collect/GroupTree.h"
 
+#include <utility>
+
 #include <QIcon>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -21,21 +24,27 @@ int GroupTree::tag(const QTreeWidgetItem* node)
 
 namespace {
 
-// A group node keeps its id and image itself and gives the key from the id: three fewer values
-// stored (and freed) per node, which counts at a hundred thousand groups.
+// A group node keeps its id and image itself and gives the key from the id; it keeps its text too
+// until its first change: four fewer values and two fewer lists made (and freed) per node, which
+// counts at a hundred thousand groups.
 class GroupNode final : public QTreeWidgetItem {
 public:
     GroupNode(int groupId, const QString& text, const QIcon& icon)
         : m_id(groupId)
+        , m_text(text)
         , m_icon(icon)
     {
-        setText(0, text);
     }
 
     QVariant data(int column, int role) const override
     {
         if (column == 0) {
             switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                if (!m_textInItem)
+                    return m_text;
+                break;
             case GroupTree::kKeyRole:
                 return GroupTree::keyOf(m_id);
             case GroupTree::kTagRole:
@@ -51,6 +60,7 @@ public:
 
     void setData(int column, int role, const QVariant& value) override
     {
+        handTextToItem();
         if (column == 0 && role == GroupTree::kTagRole) {
             m_id = value.toInt();
         } else if (column == 0 && role == Qt::DecorationRole) {
@@ -74,7 +84,21 @@ public:
     }
 
 private:
+    // Before a change: the item then has its column, which the view's notice of a change counts,
+    // and a change of text is told as an item tells it. Quietly, as the text is the same.
+    void handTextToItem()
+    {
+        if (m_textInItem)
+            return;
+        m_textInItem = true;
+        QTreeWidget* view = treeWidget();
+        const QSignalBlocker quiet(view ? view->model() : nullptr);
+        QTreeWidgetItem::setData(0, Qt::DisplayRole, std::exchange(m_text, QString()));
+    }
+
     int m_id;
+    QString m_text; // until the first change
+    bool m_textInItem = false;
     QIcon m_icon;
 };
 

@@ -1,5 +1,4 @@
-#include <vector>
-
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "app/collect/GroupIcons.h"
@@ -10,6 +9,23 @@
 
 namespace {
 
+// The id before the first tab: plain digits, as the engine writes them, are read here (a general
+// conversion costs more than the rest of the node); anything else as before.
+int idOf(QStringView text)
+{
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 9)
+        return text.toInt();
+    int id = 0;
+    for (const QChar c : digits) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return text.toInt();
+        id = id * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -id : id;
+}
+
 // The node of a group record alone, in no tree; null for the hidden group.
 QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hiddenGroupId,
                         const QIcon& icon)
@@ -18,7 +34,7 @@ QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hid
     const QStringView value(group.Value());
     const qsizetype nameAt = value.indexOf(QLatin1Char('\t')) + 1;
     const qsizetype countAt = nameAt > 0 ? value.indexOf(QLatin1Char('\t'), nameAt) + 1 : 0;
-    const int id = (nameAt > 0 ? value.first(nameAt - 1) : value).toInt();
+    const int id = idOf(nameAt > 0 ? value.first(nameAt - 1) : value);
     if (id == hiddenGroupId)
         return nullptr;
     const QStringView name = nameAt == 0    ? QStringView()
@@ -31,23 +47,17 @@ QTreeWidgetItem* nodeOf(const zentrel::CDataNode& group, bool showCount, int hid
 }
 
 // The subtree of a group record under its node, made apart from the tree so that the view takes
-// in a whole level at once instead of a signal per node. Each level goes in before its own
-// children are made: an item taking in children walks each one's whole subtree.
+// in the whole of it at once instead of a signal per node. Each node goes under its parent before
+// its own children are made: an item taking in a child walks the child's whole subtree.
 void addSubtree(QTreeWidgetItem* node, const zentrel::CDataNode& group, bool showCount,
                 int hiddenGroupId, const QIcon& icon)
 {
-    QList<QTreeWidgetItem*> children;
-    std::vector<const zentrel::CDataNode*> records;
     for (const zentrel::CDataNode& child : group.Children()) {
         if (QTreeWidgetItem* made = nodeOf(child, showCount, hiddenGroupId, icon)) {
-            children.append(made);
-            records.push_back(&child);
+            node->addChild(made);
+            addSubtree(made, child, showCount, hiddenGroupId, icon);
         }
     }
-    node->addChildren(children);
-    for (qsizetype i = 0; i < children.size(); ++i)
-        addSubtree(children.at(i), *records[static_cast<std::size_t>(i)], showCount, hiddenGroupId,
-                   icon);
 }
 
 void expandWithSubtree(QTreeWidgetItem* node)
@@ -84,7 +94,10 @@ void MMisc::FillGroupTree(QTreeWidgetItem* ParentNode, const zentrel::CDataNodes
             GroupTree::insertNode(Tree, ParentNode, node);
     }
     if (Expand && noSiblings && !ParentNode) {
-        Tree.expandAll(); // one layout, where a node at a time lays out again and again
+        // One layout, where a node at a time lays out again and again; a fresh fill is no
+        // expansion by the user, so without a signal per node.
+        const QSignalBlocker quiet(Tree);
+        Tree.expandAll();
     } else if (Expand) {
         for (QTreeWidgetItem* node : nodes)
             expandWithSubtree(node);

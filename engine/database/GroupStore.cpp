@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <deque>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,36 +20,72 @@ namespace {
 
 struct GroupRow {
     int id;
-    QString name;
     int parent; // 0 for a top-level group
-    QString count;
+    QString value;
+    // The rows under this one, a chain in the rows' order through nextSibling; -1: none.
+    int firstChild = -1;
+    int lastChild = -1;
+    int nextSibling = -1;
+    int childCount = 0;
 };
+
+// A record's value: the id, a tab, the name, a tab and the count, made from the row's UTF-8 in
+// one conversion; line is kept between rows so that it is allocated once.
+QString recordValue(int id, std::string_view name, std::string_view count, std::string& line)
+{
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), id).ptr;
+    line.assign(digits, end);
+    line += '\t';
+    line += name;
+    line += '\t';
+    line += count;
+    return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+}
 
 // The tree of the groups reached from the top level, siblings in the rows' order (by id), each
 // row visited once; rows whose parent is missing or lies on a cycle are left out.
-CDataNodes groupTree(const std::vector<GroupRow>& rows)
+CDataNodes groupTree(std::vector<GroupRow>& rows)
 {
-    QHash<int, std::vector<const GroupRow*>> children;
-    children.reserve(static_cast<qsizetype>(rows.size()));
-    for (const GroupRow& row : rows)
-        children[row.parent].push_back(&row);
+    // Each row joins the chain of its parent's children; 0 is the top level, not a group.
+    QHash<int, int> positions;
+    positions.reserve(static_cast<qsizetype>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id != 0)
+            positions.insert(rows[i].id, static_cast<int>(i));
+    }
+    GroupRow top{0, 0, {}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        GroupRow* parent = &top;
+        if (rows[i].parent != 0) {
+            const auto it = positions.constFind(rows[i].parent);
+            if (it == positions.cend())
+                continue; // never reached
+            parent = &rows[static_cast<std::size_t>(it.value())];
+        }
+        const int at = static_cast<int>(i);
+        if (parent->lastChild < 0)
+            parent->firstChild = at;
+        else
+            rows[static_cast<std::size_t>(parent->lastChild)].nextSibling = at;
+        parent->lastChild = at;
+        ++parent->childCount;
+    }
     CDataNodes nodes;
-    // Breadth first without recursion, so that a deep chain of groups needs no deep stack.
-    std::deque<std::pair<CDataNodes*, int>> pending{{&nodes, 0}};
+    // Breadth first without recursion, so that a deep chain of groups needs no deep stack. Only
+    // a reached row is placed, and a row is in one chain only, so none is placed twice.
+    std::deque<std::pair<CDataNodes*, const GroupRow*>> pending{{&nodes, &top}};
     while (!pending.empty()) {
-        const auto [list, parentId] = pending.front();
+        const auto [list, parent] = pending.front();
         pending.pop_front();
-        // Taken out, so that no list is placed twice whatever the ids.
-        const std::vector<const GroupRow*> rowsUnder = children.take(parentId);
-        list->Reserve(static_cast<int>(rowsUnder.size()));
-        for (const GroupRow* row : rowsUnder) {
+        list->Reserve(parent->childCount);
+        for (int at = parent->firstChild; at >= 0;) {
+            const GroupRow& row = rows[static_cast<std::size_t>(at)];
             CDataNode& node = list->Add();
-            // The id's digits in place: the value is then the one string made for the record.
-            char digits[16];
-            const auto end = std::to_chars(std::begin(digits), std::end(digits), row->id).ptr;
-            node.setValue(QLatin1StringView(digits, end - digits) + QLatin1Char('\t') + row->name +
-                          QLatin1Char('\t') + row->count);
-            pending.emplace_back(&node.Children(), row->id);
+            node.setValue(row.value);
+            if (row.childCount > 0)
+                pending.emplace_back(&node.Children(), &row);
+            at = row.nextSibling;
         }
     }
     return nodes;
@@ -134,10 +172,19 @@ CDataNodes GroupStore::groups(const SqlDatabase& db, bool withCounts)
             : QStringLiteral("SELECT pkGroup, Name, ParentGroup FROM project.\"Group\" ORDER BY "
                              "pkGroup");
     std::vector<GroupRow> rows;
+    std::string line;
     auto query = db.query(sql);
     while (query.next()) {
-        rows.push_back({query.int32(0), query.text(1), query.isNull(2) ? 0 : query.int32(2),
-                        withCounts ? QString::number(query.int64(3)) : QString()});
+        const int id = query.int32(0);
+        char count[24];
+        const auto countEnd =
+            withCounts ? std::to_chars(std::begin(count), std::end(count), query.int64(3)).ptr
+                       : count;
+        rows.push_back(
+            {id, query.int32(2), // a null parent reads as 0: the top level
+             recordValue(id, query.utf8(1),
+                         std::string_view(count, static_cast<std::size_t>(countEnd - count)),
+                         line)});
     }
     return groupTree(rows);
 }

@@ -52,6 +52,37 @@ TEST(GroupTree, ChangesThroughTheItemReachTheView)
     EXPECT_EQ(GroupTree::find(tree, QStringLiteral("pk11")), node);
 }
 
+// A node keeps its text apart until its first change: whatever changes first, the view is told
+// of the node's own cell and the text stays.
+TEST(GroupTree, AFirstChangeIsToldForTheNodesCellAndKeepsTheText)
+{
+    struct Case {
+        const char* name;
+        int role;
+        QVariant value;
+        QString text;
+    };
+    const Case cases[] = {
+        {"tag", GroupTree::kTagRole, 9, QStringLiteral("a")},
+        {"key", GroupTree::kKeyRole, QStringLiteral("pk11"), QStringLiteral("a")},
+        {"image", Qt::DecorationRole, QVariant::fromValue(filled(Qt::blue)), QStringLiteral("a")},
+        {"text", Qt::DisplayRole, QStringLiteral("b"), QStringLiteral("b")},
+    };
+    for (const Case& c : cases) {
+        QTreeWidget tree;
+        QTreeWidgetItem* node =
+            GroupTree::addNode(tree, nullptr, 7, QStringLiteral("a"), filled(Qt::yellow));
+        QSignalSpy changed(tree.model(), &QAbstractItemModel::dataChanged);
+        node->setData(0, c.role, c.value);
+        ASSERT_EQ(changed.count(), 1) << c.name;
+        const QModelIndex cell = tree.model()->index(0, 0);
+        EXPECT_EQ(changed.at(0).at(0).toModelIndex(), cell) << c.name;
+        EXPECT_EQ(changed.at(0).at(1).toModelIndex(), cell) << c.name;
+        EXPECT_EQ(node->text(0), c.text) << c.name;
+        EXPECT_EQ(cell.data().toString(), c.text) << c.name;
+    }
+}
+
 TEST(GroupTree, CloneKeepsTheGroupsOfTheSubtree)
 {
     QTreeWidget tree;
