@@ -3,12 +3,10 @@
 #include <QThread>
 
 #include "engine/ComponentRegistration.h"
-#include "engine/EngineMessages.h"
 #include "engine/database/CacheIndex.h"
-#include "engine/database/CacheReKey.h"
+#include "engine/database/ConnectionHold.h"
 #include "engine/database/CountStore.h"
 #include "engine/database/CountsRefresh.h"
-#include "engine/database/DatabaseFiles.h"
 #include "engine/database/GroupStore.h"
 #include "engine/database/IDBaserOwner.h"
 #include "engine/database/KeywordParams.h"
@@ -17,7 +15,6 @@
 #include "engine/database/LeadWords.h"
 #include "engine/database/StoredKeys.h"
 #include "engine/platform/CUtilities.h"
-#include "engine/platform/FileIdentity.h"
 #include "engine/platform/Folders.h"
 #include "engine/platform/LockWait.h"
 #include "engine/platform/SqlDate.h"
@@ -28,27 +25,10 @@ namespace zentrel {
 
 namespace {
 
-// Marks this thread's hold of the connection around a nested addition.
-class ConnectionHold {
-public:
-    explicit ConnectionHold(std::atomic<bool>& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~ConnectionHold() { m_flag = false; }
-    ConnectionHold(const ConnectionHold&) = delete;
-    ConnectionHold& operator=(const ConnectionHold&) = delete;
-
-private:
-    std::atomic<bool>& m_flag;
-};
-
 const ComponentRegistration registration{"Zentrel.DBaser",
                                          [] { return std::make_unique<DBaser>(); }};
 
-constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
-constexpr std::uint32_t kAborted = 0x80004004u;      // E_ABORT
+constexpr std::uint32_t kAborted = 0x80004004u; // E_ABORT
 
 } // namespace
 
@@ -65,7 +45,16 @@ DBaser::Busy::~Busy()
 
 DBaser::DBaser(QObject* parent)
     : QObject(parent)
-    , m_files(Folders::binaryFolder())
+    , m_opener(Folders::binaryFolder(),
+               {[this](const QString& step) { emit WorkStep(step); }, [this] { refreshCounts(); },
+                [this](bool open) { m_dueReads.watch(open); },
+                [this](const ZError& error, int level, const QString& source) {
+                    logError(error, level, source);
+                },
+                [this](const QString& text, const QString& source) {
+                    if (m_log)
+                        m_log->Write(0, text, 5, source);
+                }})
     , m_changes({this, [this] { return m_busy != 0; },
                  [this] {
                      copyEverythingAside();
@@ -82,7 +71,6 @@ DBaser::DBaser(QObject* parent)
                           .page;
                   }})
 {
-    m_files.setStepNote([this](const QString& step) { emit WorkStep(step); });
 }
 
 DBaser::~DBaser()
@@ -110,40 +98,11 @@ void DBaser::logError(const ZError& error, int level, const QString& source) con
     LoggingGuard(logWriter(), level, source).write(error);
 }
 
-const SqlDatabase& DBaser::project() const
-{
-    if (!m_files.project())
-        throw ZError(kObjectNotSet, QStringLiteral("The project database is not open."));
-    return *m_files.project();
-}
-
-const SqlDatabase& DBaser::cache() const
-{
-    if (!m_files.cache())
-        throw ZError(kObjectNotSet, QStringLiteral("The cache database is not open."));
-    return *m_files.cache();
-}
-
 // ---- Events ----------------------------------------------------------------------------------
 
 void DBaser::refreshCounts()
 {
     CountsRefresh::refresh(project());
-}
-
-// Done when a file is opened rather than at the first research tick: a cache that changed since
-// the project was last brought up to date (research in another project) costs a copy of every
-// count.
-void DBaser::refreshCountsAfterOpen()
-{
-    // Not worth a wait for another program's lock.
-    const LockWait wait(LockWait::Never);
-    try {
-        refreshCounts();
-    } catch (const ZError& error) {
-        // The next refresh tries again.
-        logError(error, 4, QStringLiteral("DBaser.RefreshCounts"));
-    }
 }
 
 // The copy of every count, when the next refresh would make one, handed to the runner so that
@@ -179,11 +138,6 @@ bool DBaser::copiedAside()
     }
 }
 
-void DBaser::watchDueChanges()
-{
-    m_dueReads.watch(m_projectDBOpened && m_cacheDBOpened);
-}
-
 void DBaser::InitMaster()
 {
     m_changes.initMaster();
@@ -199,7 +153,7 @@ void DBaser::AttachByObjects(CLogPtr Log, SqlDatabasePtr ProjectDB, SqlDatabaseP
                              const QString& NewOvertureCountsEventName)
 {
     m_log = std::move(Log);
-    m_files.share(std::move(ProjectDB), std::move(CacheDB));
+    m_opener.attachByObjects(std::move(ProjectDB), std::move(CacheDB));
     m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
@@ -208,7 +162,7 @@ void DBaser::AttachByFileNames(CLogPtr Log, const QString& ProjectDBFilename,
                                const QString& NewOvertureCountsEventName)
 {
     m_log = std::move(Log);
-    m_files.openExisting(ProjectDBFilename, CacheDBFilename);
+    m_opener.attachByFileNames(ProjectDBFilename, CacheDBFilename);
     m_changes.attach(NewKWsEventName, NewOvertureCountsEventName);
 }
 
@@ -225,110 +179,29 @@ void DBaser::SetOwner(CLogPtr Log, IDBaserOwner* Scripting)
     m_owner = Scripting;
 }
 
-void DBaser::raiseOpenError(const ZError& error, int messageId, const QString& fileName,
-                            const QString& source) const
-{
-    QString description = error.description();
-    if (!description.endsWith(QLatin1Char('.')) && !description.endsWith(QLatin1String(". ")))
-        description += QLatin1String(". ");
-    logError(ZError(error.number(), description), 4, source);
-    throw ZError(objectError(messageId), EngineMessages::text(messageId, fileName) + description,
-                 source);
-}
-
-bool DBaser::HoldsFile(const QString& path) const
-{
-    return (m_projectDBOpened && FileIdentity::same(path, m_projectDBFilename)) ||
-           (m_cacheDBOpened && FileIdentity::same(path, m_cacheDBFilename));
-}
-
 void DBaser::OpenCacheDB(const QString& CacheDBFilename)
 {
     const Busy busy(*this);
-    try {
-        emit WorkStep(QStringLiteral("Opening the keywords database..."));
-        m_files.openCache(CacheDBFilename);
-        // The open does without both; the next one tries again rather than wait for a file
-        // another program holds.
-        const LockWait wait(LockWait::Never);
-        try {
-            emit WorkStep(QStringLiteral("Updating the keys of the keywords database..."));
-            CacheReKey::upgrade(cache());
-        } catch (const ZError& error) {
-            // The engine still finds the keys; the next open tries again.
-            logError(error, 4, QStringLiteral("DBaser.OpenCacheDB"));
-        }
-        try {
-            emit WorkStep(QStringLiteral("Building the keyword index of the keywords database..."));
-            CacheIndex::ensure(cache(), [this](const QString& text) {
-                if (m_log)
-                    m_log->Write(0, text, 5, QStringLiteral("DBaser.OpenCacheDB"));
-            });
-        } catch (const ZError& error) {
-            // Without the index the cache is searched by a scan.
-            logError(error, 4, QStringLiteral("DBaser.OpenCacheDB"));
-        }
-        m_cacheDBFilename = CacheDBFilename;
-        m_cacheDBOpened = true;
-        watchDueChanges();
-        CountsRefresh::markAttached(cache());
-        if (m_projectDBOpened) {
-            emit WorkStep(QStringLiteral("Copying the search counts into the project..."));
-            refreshCountsAfterOpen();
-        }
-    } catch (const ZError& error) {
-        raiseOpenError(error, EngineMessages::CannotOpenCache, CacheDBFilename,
-                       QStringLiteral("DBaser.OpenCacheDB"));
-    }
+    m_opener.openCache(CacheDBFilename);
 }
 
 void DBaser::OpenProjectDB(const QString& ProjectDBFilename)
 {
     const Busy busy(*this);
-    try {
-        emit WorkStep(QStringLiteral("Opening the project database..."));
-        if (!m_cacheDBOpened)
-            throw EngineMessages::error(EngineMessages::CacheNotOpened);
-        m_files.openProject(
-            ProjectDBFilename, m_cacheDBFilename,
-            [this](const ZError& error) {
-                logError(error, 0, QStringLiteral("DBaser.UpgradeProjectDatabase"));
-            },
-            [this](const ZError& error) {
-                logError(error, 4, QStringLiteral("DBaser.OpenProjectDB"));
-            });
-        m_projectDBFilename = ProjectDBFilename;
-        m_projectDBOpened = true;
-        watchDueChanges();
-        CountsRefresh::markAttached(project());
-        emit WorkStep(QStringLiteral("Copying the search counts into the project..."));
-        refreshCountsAfterOpen();
-    } catch (const ZError& error) {
-        raiseOpenError(error, EngineMessages::CannotOpenProject, ProjectDBFilename,
-                       QStringLiteral("DBaser.OpenProjectDB"));
-    }
+    m_opener.openProject(ProjectDBFilename);
 }
 
 void DBaser::CloseDBs()
 {
-    guard("CloseDBs").runPassingOn([&] {
-        m_cacheDBFilename.clear();
-        m_projectDBFilename.clear();
-        m_cacheDBOpened = false;
-        m_projectDBOpened = false;
-        watchDueChanges();
-    });
+    guard("CloseDBs").runPassingOn([&] { m_opener.close(); });
 }
 
 void DBaser::Finalize()
 {
     m_changes.close();
-    m_cacheDBFilename.clear();
-    m_projectDBFilename.clear();
-    m_cacheDBOpened = false;
-    m_projectDBOpened = false;
+    m_opener.forget();
     m_dueReads.close();
-    m_files.releaseProject();
+    m_opener.files().releaseProject();
     m_owner = nullptr;
 }
 

@@ -12,7 +12,7 @@
 #include <QVariant>
 
 #include "engine/database/ChangeHub.h"
-#include "engine/database/DatabaseFiles.h"
+#include "engine/database/DatabaseOpener.h"
 #include "engine/database/DueKeys.h"
 #include "engine/database/DueReads.h"
 #include "engine/database/KeywordOptions.h"
@@ -77,14 +77,14 @@ public:
     QVariant NormalizeAllDBkws();
 
     // Files.
-    SqlDatabasePtr CacheDB() const { return m_files.cache(); }
-    SqlDatabasePtr ProjectDB() const { return m_files.project(); }
-    QString CacheDBFilename() const { return m_cacheDBFilename; }
-    QString ProjectDBFilename() const { return m_projectDBFilename; }
+    SqlDatabasePtr CacheDB() const { return m_opener.files().cache(); }
+    SqlDatabasePtr ProjectDB() const { return m_opener.files().project(); }
+    QString CacheDBFilename() const { return m_opener.cacheFileName(); }
+    QString ProjectDBFilename() const { return m_opener.projectFileName(); }
     // Whether the path names the open project's or cache's file (by device and inode): only the
     // database connections may open those, as closing any other descriptor of a file drops the
     // connections' locks on it.
-    bool HoldsFile(const QString& path) const;
+    bool HoldsFile(const QString& path) const { return m_opener.holdsFile(path); }
     void Init(CLogPtr Log);
     void OpenCacheDB(const QString& CacheDBFilename);
     void OpenProjectDB(const QString& ProjectDBFilename);
@@ -109,7 +109,7 @@ public:
 
     // For the research, its workers and the program's long work.
     // False during an open or a recount (on another thread, perhaps): the research waits.
-    bool ProjectDBOpened() const { return m_projectDBOpened && m_busy == 0; }
+    bool ProjectDBOpened() const { return m_opener.projectOpened() && m_busy == 0; }
     // Marks long work on the databases for its life (marks nest): the research and the change
     // poll leave the databases alone meanwhile. Taken on the user-interface thread before such
     // work starts on a thread of its own, so that no tick comes in between.
@@ -149,7 +149,7 @@ public:
     using WorkRunner = std::function<void(const std::function<void()>& work)>;
     void setWorkRunner(WorkRunner runner) { m_workRunner = std::move(runner); }
     // Where the template databases are taken from (the engine's folder unless set).
-    void setTemplateFolder(const QString& folder) { m_files.setTemplateFolder(folder); }
+    void setTemplateFolder(const QString& folder) { m_opener.files().setTemplateFolder(folder); }
 
 signals:
     void NewKws(zentrel::CKeyedCollectionPtr KWs, zentrel::CDataNodePtr Operation);
@@ -165,27 +165,18 @@ private:
     LoggingGuard::Writer logWriter() const;
     void logError(const ZError& error, int level, const QString& source) const;
 
-    const SqlDatabase& project() const;
-    const SqlDatabase& cache() const;
+    const SqlDatabase& project() const { return m_opener.project(); }
+    const SqlDatabase& cache() const { return m_opener.cache(); }
     void refreshCounts();
-    void refreshCountsAfterOpen();
     void copyEverythingAside();
     bool copiedAside();
-    void watchDueChanges();
     template <class Page> auto uncountedOrMended(Page&& page) -> decltype(page(false));
-
-    [[noreturn]] void raiseOpenError(const ZError& error, int messageId, const QString& fileName,
-                                     const QString& source) const;
 
     CLogPtr m_log;
     IDBaserOwner* m_owner = nullptr;
-    DatabaseFiles m_files;
-    std::atomic<bool> m_projectDBOpened = false;
-    std::atomic<bool> m_cacheDBOpened = false;
+    DatabaseOpener m_opener;
     std::atomic<int> m_busy = 0;
     std::atomic<bool> m_connectionHeld = false; // by this thread, around a nested addition
-    QString m_cacheDBFilename;
-    QString m_projectDBFilename;
     WorkRunner m_workRunner;
     ChangeHub m_changes;
     DueReads m_dueReads;
