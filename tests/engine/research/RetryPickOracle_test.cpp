@@ -3,6 +3,7 @@
 // renamed and deleted, counts stored and cleared, lookups dated, another connection's writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <vector>
@@ -52,20 +53,17 @@ public:
     }
 
 private:
+    // Written apart from the engine's pick, so that the two check each other.
     QString pick(const QStringList& candidates) const
     {
-        const QString* earliest = nullptr;
-        std::uint64_t earliestAt = 0;
-        for (const QString& kw : candidates) {
-            const auto failed = m_failedAt.constFind(kw);
-            if (failed == m_failedAt.cend())
+        for (const QString& kw : candidates)
+            if (!m_failedAt.contains(kw))
                 return kw;
-            if (!earliest || *failed < earliestAt) {
-                earliest = &kw;
-                earliestAt = *failed;
-            }
-        }
-        return earliest ? *earliest : QString();
+        const auto longestAgo = std::min_element(
+            candidates.cbegin(), candidates.cend(), [this](const QString& a, const QString& b) {
+                return m_failedAt.value(a) < m_failedAt.value(b);
+            });
+        return longestAgo == candidates.cend() ? QString() : *longestAgo;
     }
 
     QHash<QString, std::uint64_t> m_failedAt;
