@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t kOverflow = 0x800A0006u;
 const QString kStartSource = QStringLiteral("DLoadListModel.addStarted");
 
 } // namespace
@@ -52,7 +51,7 @@ void DLoadListModel::addFirst(const QString& address, std::int32_t number)
 std::int32_t DLoadListModel::addStarted(const QString& cookie, const QString& address)
 {
     if (m_runningNumber == std::numeric_limits<std::int32_t>::max())
-        throw zentrel::ZError(kOverflow, QStringLiteral("Overflow"), kStartSource);
+        throw zentrel::ZError(zentrel::kOverflow, QStringLiteral("Overflow"), kStartSource);
     if (m_numberOfCookie.contains(cookie))
         throw zentrel::ZError(zentrel::kInvalidArgument,
                               QStringLiteral("The cookie '%1' is listed already. ").arg(cookie),

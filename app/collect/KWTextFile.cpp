@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kFileAccess = 0x800A004Bu; // path/file access error
 constexpr qint64 kReadPiece = 1024 * 1024;
 // Characters of text handed to MMisc::NormalizeKWList at a time.
 constexpr qsizetype kNormalizePiece = 256 * 1024;
@@ -37,7 +36,7 @@ QString fromWindows1252(const QByteArray& bytes)
 
 [[noreturn]] void failReading(const QString& path, const QString& cause)
 {
-    throw zentrel::ZError(kFileAccess,
+    throw zentrel::ZError(zentrel::kFileAccess,
                           QStringLiteral("Cannot read the file '%1': %2").arg(path, cause),
                           QStringLiteral("KWTextFile"));
 }

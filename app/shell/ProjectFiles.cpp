@@ -29,7 +29,7 @@ void deleteDatabaseFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.remove())
-        throw zentrel::ZError(0x800A0035u,
+        throw zentrel::ZError(zentrel::kFileNotFound,
                               file.errorString() + QStringLiteral(": '") + fileName +
                                   QStringLiteral("'. "),
                               QStringLiteral("FMain.mnuNewProject_Click"));
@@ -180,7 +180,7 @@ void ProjectFiles::openProjectCommand(bool create)
                 MsgService::OK)
                 return;
             if (isOpenFile(fileName))
-                throw zentrel::ZError(0x800A0037u,
+                throw zentrel::ZError(zentrel::kFileAlreadyOpen,
                                       QStringLiteral("File already open: '") + fileName +
                                           QStringLiteral("'. "),
                                       QStringLiteral("FMain.mnuNewProject_Click"));

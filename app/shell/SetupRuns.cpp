@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 0x800A0035u;
-constexpr std::uint32_t kDeviceIOError = 0x800A0039u;
-constexpr std::uint32_t kInputPastEndOfFile = 0x800A003Eu;
 constexpr qsizetype kRunBuffer = 1 << 20;
 
 zentrel::ZError ioError(const QFileDevice& file)
 {
-    return zentrel::ZError(kDeviceIOError, file.errorString(), QStringLiteral("CacheSeeder"));
+    return zentrel::ZError(zentrel::kDeviceIOError, file.errorString(),
+                           QStringLiteral("CacheSeeder"));
 }
 
 // A row in a run file: key length, sort key length (0: the key is its own), count, the key,
@@ -91,7 +89,8 @@ public:
         std::memcpy(&header, m_buffer.data() + m_at, sizeof header);
         const qsizetype bytes = qsizetype(sizeof header) + header.keyLength + header.sortKeyLength;
         if (!fill(bytes))
-            throw zentrel::ZError(kDeviceIOError, QStringLiteral("A sorted run ended early."),
+            throw zentrel::ZError(zentrel::kDeviceIOError,
+                                  QStringLiteral("A sorted run ended early."),
                                   QStringLiteral("CacheSeeder"));
         const char* row = m_buffer.data() + m_at + sizeof header;
         m_keyword = QByteArrayView(row, header.keyLength);
@@ -143,7 +142,8 @@ SetupRuns::SetupRuns(const QString& setupFile, qsizetype pieceBytes,
     // past its new end is touched.
     QFile file(setupFile);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        throw zentrel::ZError(kFileNotFound, file.errorString(), QStringLiteral("CacheSeeder"));
+        throw zentrel::ZError(zentrel::kFileNotFound, file.errorString(),
+                              QStringLiteral("CacheSeeder"));
     const qint64 size = file.size();
     if (sizeTaken)
         sizeTaken();
@@ -158,7 +158,7 @@ SetupRuns::SetupRuns(const QString& setupFile, qsizetype pieceBytes,
             throw ioError(file);
         if (read == 0)
             throw zentrel::ZError(
-                kInputPastEndOfFile,
+                zentrel::kInputPastEndOfFile,
                 QStringLiteral("The file '%1' became shorter while it was read.").arg(setupFile),
                 QStringLiteral("CacheSeeder"));
         piece.resize(carried + static_cast<qsizetype>(read));

@@ -19,8 +19,6 @@ namespace {
 
 const QString kCacheSchema = QStringLiteral("cache");
 const QString kProjectSchema = QStringLiteral("project");
-constexpr std::uint32_t kFileNotFound = 0x800A0035u;    // file not found
-constexpr std::uint32_t kFileAccessError = 0x800A004Bu; // path/file access error
 
 void removeWithCompanions(const QString& fileName)
 {
@@ -77,8 +75,7 @@ void DatabaseFiles::copyTemplate(const QString& templateName, const QString& fil
         throw ZError(kFileNotFound, QStringLiteral("File not found: '%1'").arg(source));
     removeWithCompanions(fileName);
     if (!QFile::copy(source, fileName))
-        throw ZError(kFileAccessError,
-                     QStringLiteral("Path/File access error: '%1'").arg(fileName));
+        throw ZError(kFileAccess, QStringLiteral("Path/File access error: '%1'").arg(fileName));
     QFile::setPermissions(fileName, QFile::permissions(fileName) | QFileDevice::WriteOwner |
                                         QFileDevice::ReadOwner);
 }
@@ -133,8 +130,8 @@ void DatabaseFiles::openProject(const QString& fileName, const QString& cacheFil
     if (m_project)
         m_project->close();
     if (FileIdentity::same(cacheFile, fileName)) {
-        const ZError refused(kFileAccessError, QStringLiteral("The file is the open keywords cache "
-                                                              "database."));
+        const ZError refused(kFileAccess, QStringLiteral("The file is the open keywords cache "
+                                                         "database."));
         upgradeFailed(refused);
         throw upgradeError(refused);
     }

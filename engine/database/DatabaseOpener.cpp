@@ -9,12 +9,6 @@
 
 namespace zentrel {
 
-namespace {
-
-constexpr std::uint32_t kObjectNotSet = 0x800A005Bu; // object variable not set
-
-} // namespace
-
 DatabaseOpener::DatabaseOpener(const QString& templateFolder, Owner owner)
     : m_owner(std::move(owner))
     , m_files(templateFolder)

@@ -4,10 +4,6 @@
 
 namespace zentrel {
 
-namespace {
-constexpr std::uint32_t kInvalidCall = 0x800A0005u; // invalid procedure call
-} // namespace
-
 int CAttributes::positionOf(const QString& name) const
 {
     const auto it = m_positions.constFind(foldName(name));

@@ -7,10 +7,6 @@
 
 namespace zentrel {
 
-namespace {
-constexpr std::uint32_t kOutOfRange = 0x800A0009u; // subscript out of range
-} // namespace
-
 CDataNodes::CDataNodes() = default;
 CDataNodes::CDataNodes(CDataNodes&&) noexcept = default;
 CDataNodes& CDataNodes::operator=(CDataNodes&&) noexcept = default;

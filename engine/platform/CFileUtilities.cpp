@@ -16,8 +16,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr std::uint32_t kFileNotFound = 0x800A0035u; // file not found
-constexpr std::uint32_t kFileAccess = 0x800A004Bu;   // path/file access error
 const QString kSource = QStringLiteral("CFileUtilities");
 
 [[noreturn]] void fail(std::uint32_t number, const QString& what, const QString& path,

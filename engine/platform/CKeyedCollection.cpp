@@ -6,9 +6,6 @@ namespace zentrel {
 
 namespace {
 const QString kSource = QStringLiteral("CKeyedCollection");
-constexpr std::uint32_t kInvalidCall = 0x800A0005u; // invalid procedure call
-constexpr std::uint32_t kOutOfRange = 0x800A0009u;  // subscript out of range
-constexpr std::uint32_t kKeyInUse = 0x800A01C9u;    // key already associated
 } // namespace
 
 int CKeyedCollection::checkedPosition(int index) const

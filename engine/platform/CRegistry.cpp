@@ -11,7 +11,6 @@ namespace zentrel {
 namespace {
 
 const QString kSource = QStringLiteral("CRegistry");
-constexpr std::uint32_t kFileAccess = 0x800A004Bu; // path/file access error
 const QString kDefaultValueName = QStringLiteral("(Default)");
 
 QStringList keyParts(const QString& key)

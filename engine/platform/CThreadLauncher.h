@@ -8,10 +8,9 @@
 
 #include "engine/platform/CKeyedCollection.h"
 #include "engine/platform/ThreadHandle.h"
+#include "engine/platform/ZError.h"
 
 namespace zentrel {
-
-inline constexpr std::uint32_t kUnknownMethod = 0x800A01B6u; // object doesn't support the method
 
 // Starts engine components on threads of their own and creates them by ProgID.
 // A launchable method is a public Q_INVOKABLE method (or slot) taking one CKeyedCollectionPtr.

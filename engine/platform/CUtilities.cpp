@@ -19,7 +19,6 @@ namespace zentrel {
 
 namespace {
 
-constexpr std::uint32_t kFileAccess = 0x800A004Bu; // path/file access error
 constexpr int kMinimumSQLite = 3035000;
 
 // The process's temporary folder and the counter of names handed out in it.

@@ -13,6 +13,20 @@ inline constexpr std::uint32_t kInvalidArgument = 0x80070057u; // E_INVALIDARG
 inline constexpr std::uint32_t kNotImplemented = 0x80004001u;  // E_NOTIMPL
 inline constexpr std::uint32_t kUnexpected = 0x8000FFFFu;      // E_UNEXPECTED
 
+// Run-time error numbers the program has always raised, so the log and its readers see them as
+// before.
+inline constexpr std::uint32_t kInvalidCall = 0x800A0005u;        // invalid procedure call
+inline constexpr std::uint32_t kOverflow = 0x800A0006u;           // overflow
+inline constexpr std::uint32_t kOutOfRange = 0x800A0009u;         // subscript out of range
+inline constexpr std::uint32_t kFileNotFound = 0x800A0035u;       // file not found
+inline constexpr std::uint32_t kFileAlreadyOpen = 0x800A0037u;    // file already open
+inline constexpr std::uint32_t kDeviceIOError = 0x800A0039u;      // device I/O error
+inline constexpr std::uint32_t kInputPastEndOfFile = 0x800A003Eu; // input past end of file
+inline constexpr std::uint32_t kFileAccess = 0x800A004Bu;         // path/file access error
+inline constexpr std::uint32_t kObjectNotSet = 0x800A005Bu;       // object variable not set
+inline constexpr std::uint32_t kUnknownMethod = 0x800A01B6u; // object doesn't support the method
+inline constexpr std::uint32_t kKeyInUse = 0x800A01C9u;      // key already associated
+
 constexpr std::uint32_t objectError(int messageId)
 {
     return kObjectErrorBase + static_cast<std::uint32_t>(messageId);

@@ -25,9 +25,6 @@ namespace zentrel {
 namespace {
 const ComponentRegistration registration{"Zentrel.COP", [] { return std::make_unique<COP>(); }};
 
-constexpr std::uint32_t kOverflow = 0x800A0006u;
-constexpr std::uint32_t kObjectMissing = 0x800A005Bu; // object variable not set
-
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
@@ -131,11 +128,10 @@ const xmlNode* FindTable(const xmlNode* body)
 {
     const xmlNode* form = FindTag(body, "form");
     if (!form)
-        throw ZError(kObjectMissing, QStringLiteral("The page has no form."),
-                     QStringLiteral("COP"));
+        throw ZError(kObjectNotSet, QStringLiteral("The page has no form."), QStringLiteral("COP"));
     const xmlNode* table = FindTag(body, "table", form);
     if (!table)
-        throw ZError(kObjectMissing, QStringLiteral("The page has no table."),
+        throw ZError(kObjectNotSet, QStringLiteral("The page has no table."),
                      QStringLiteral("COP"));
     return table;
 }

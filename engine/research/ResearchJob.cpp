@@ -11,7 +11,6 @@
 namespace zentrel {
 
 namespace {
-constexpr std::uint32_t kInvalidCall = 0x800A0005u;
 constexpr unsigned long kPumpInterval = 50; // ms
 } // namespace
 
